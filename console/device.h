@@ -1,0 +1,68 @@
+// What a platform must provide to the emulated PC: present the screen, deliver input, tell
+// time, wait, and play audio. Two devices exist: the terminal (ncursesw + SDL2 audio) and the
+// headless device of the tests.
+//
+// Coordinates: (row, column) from 1, as in console.h; mouse positions are screen cells of the
+// emulated screen (the device has already taken off any offset of a centred screen).
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "screen.h"
+
+// What the device shows: video memory plus the state that is not in the cells.
+struct Frame {
+    const VideoMemory* video = nullptr;
+    bool blinkOn = true;  // blinking cells show their character now (false: only background)
+    bool cursorVisible = false;
+    int cursorRow = 1, cursorColumn = 1;
+    bool pointerVisible = false;  // the mouse pointer: that cell is drawn with its colours inverted
+    int pointerRow = 1, pointerColumn = 1;
+};
+
+enum class MouseButton { Left, Right, Middle };
+
+// The emulated PC's side of input: the device calls these from Wait.
+struct InputSink {
+    virtual ~InputSink() = default;
+    // A key in PC form: one CP437 character, or "\0" + scan code.
+    virtual void Key(const std::string& pcKey) = 0;
+    // The real mouse is now over this cell of the emulated screen (may lie outside it; the
+    // driver clamps).
+    virtual void MouseMoved(int row, int column) = 0;
+    virtual void MouseButtonChanged(MouseButton button, bool pressed, int row, int column) = 0;
+    // The program must end now (a signal, Ctrl-C, the terminal gone): exit status.
+    virtual void Stop(int status) = 0;
+};
+
+inline constexpr double kNever = std::numeric_limits<double>::infinity();
+
+struct Device {
+    virtual ~Device() = default;
+
+    // Shows the frame. Writes only what changed since the last frame shown. Returns false when
+    // the display cannot show a screen of this size now (the device then shows its own message
+    // naming the size needed); the PC then waits and presents again.
+    virtual bool Present(const Frame& frame) = 0;
+
+    // Seconds on the device clock (monotonic; virtual in the headless device).
+    virtual double Now() = 0;
+
+    // Delivers pending input to the sink, waiting until at least one event has arrived or the
+    // clock reaches `deadline` (kNever: no deadline; a deadline already past: do not wait).
+    // `idle` is true when the game is waiting for the player (an empty key poll repeated, a
+    // line being read), false when it waits for time to pass (a tone, the fall of a piece).
+    virtual void Wait(double deadline, bool idle, InputSink& sink) = 0;
+
+    // Sound: a square wave of `frequency` Hz starting at `start` on the device clock, lasting
+    // `seconds`. Tones arrive in order and never overlap; the device may delay all audio by a
+    // fixed latency so that back-to-back tones join without a gap.
+    virtual void Tone(double start, double frequency, double seconds) = 0;
+    // Stops every tone that is sounding or scheduled.
+    virtual void Silence() = 0;
+
+    // Whether a mouse can be read (the driver then answers a reset with -1).
+    virtual bool HasMouse() = 0;
+};

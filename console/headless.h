@@ -1,0 +1,100 @@
+// The headless device: the PC with no display, for tests. Input is a script, time is virtual
+// (a wait jumps straight to the next event), tones are logged, cells can be read back.
+//
+// Script events are of two kinds:
+// - "when idle" (the default): delivered one at a time, each when the game next waits for the
+//   player (an empty key poll repeated, ReadLine). So a script can be written the way a person
+//   types: each key or click reaches the game when it is ready for it.
+// - timed (At(seconds) before them): delivered as soon as the virtual clock reaches that time,
+//   whatever the game is doing (a key pressed while a piece falls or a fanfare plays).
+// When the game waits for the player and the script has nothing left, the device throws
+// ScriptEnded, so a test never hangs.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "device.h"
+
+struct ScriptEnded {};
+
+struct LoggedTone {
+    double start;      // seconds on the virtual clock
+    double frequency;  // Hz
+    double seconds;
+    double Ticks() const;
+};
+
+class HeadlessDevice : public Device {
+  public:
+    HeadlessDevice();
+
+    // ---- Script ----
+    // The next events are delivered at this virtual time (seconds) instead of when idle;
+    // WhenIdle() switches back.
+    HeadlessDevice& At(double seconds);
+    HeadlessDevice& WhenIdle();
+    // Each character one key press (CP437 bytes; "\r" Enter, "\x1b" Esc).
+    HeadlessDevice& Type(const std::string& keys);
+    // One key in PC form ("\0H" is the up arrow: pass std::string("\0H", 2)).
+    HeadlessDevice& Key(const std::string& pcKey);
+    // The real mouse moves over a cell; a left press and release there.
+    HeadlessDevice& MoveMouse(int row, int column);
+    HeadlessDevice& Click(int row, int column, MouseButton button = MouseButton::Left);
+    HeadlessDevice& Press(int row, int column, MouseButton button = MouseButton::Left);
+    HeadlessDevice& Release(int row, int column, MouseButton button = MouseButton::Left);
+    // A signal or Ctrl-C: the sink's Stop with this status.
+    HeadlessDevice& StopWith(int status);
+    bool ScriptDone() const;
+
+    // ---- Configuration ----
+    void SetMouseAvailable(bool available) { mouseAvailable_ = available; }
+    // Display too small for this many rows (Present fails) until the given virtual time.
+    void SetTooSmallUntil(double seconds) { tooSmallUntil_ = seconds; }
+
+    // ---- Observation ----
+    const std::vector<LoggedTone>& Tones() const { return tones_; }
+    void ClearTones() { tones_.clear(); }
+    int PresentCount() const { return presents_; }
+    const Frame& LastFrame() const { return lastFrame_; }
+
+    // ---- Device ----
+    bool Present(const Frame& frame) override;
+    double Now() override { return now_; }
+    void Wait(double deadline, bool idle, InputSink& sink) override;
+    void Tone(double start, double frequency, double seconds) override;
+    void Silence() override;
+    bool HasMouse() override { return mouseAvailable_; }
+
+  private:
+    enum class Kind { Key, Move, Press, Release, Stop };
+    struct Event {
+        Kind kind;
+        bool timed;
+        double time;
+        std::string key;
+        int row = 0, column = 0;
+        MouseButton button = MouseButton::Left;
+        int status = 0;
+    };
+    void Push(Event e);
+    void Deliver(const Event& e, InputSink& sink);
+
+    std::deque<Event> idleEvents_;
+    std::deque<Event> timedEvents_;  // kept in time order
+    bool timedMode_ = false;
+    double timedAt_ = 0;
+    double now_ = 0;
+    bool mouseAvailable_ = true;
+    double tooSmallUntil_ = -1;
+    std::vector<LoggedTone> tones_;
+    int presents_ = 0;
+    Frame lastFrame_;
+    VideoMemory lastVideo_;
+};
+
+// Screen text for tests and golden pictures: one row as its glyphs (UTF-8), code 0 as a blank.
+std::string RowText(int row);
+// The row's characters as CP437 codes, columns from..to.
+std::string RowCodes(int row, int fromColumn, int toColumn);

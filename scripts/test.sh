@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with warnings as errors, and runs every test: the unit and
+# end-to-end tests, then the unit tests again under AddressSanitizer and UBSan.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export MORVANTA_CMAKE_FLAGS="-DMORVANTA_WERROR=ON"
+bash scripts/setup.sh --test
+jobs=$(nproc 2>/dev/null || echo 2)
+
+echo "== format"
+files=$(git ls-files '*.cpp' '*.h' 2>/dev/null || find console src tests bench -name '*.cpp' -o -name '*.h')
+clang-format --dry-run --Werror $files
+
+echo "== tests"
+(cd build && ctest --output-on-failure -j "$jobs")
+
+echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMORVANTA_WERROR=ON -DMORVANTA_SANITIZE=ON \
+    -DMORVANTA_BENCH=OFF >/dev/null
+cmake --build build-asan -j "$jobs" --target unit_tests
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --output-on-failure -j "$jobs" -L unit)

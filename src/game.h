@@ -1,0 +1,31 @@
+// Turns and game end: column entry by key and by mouse, the turn box, the tie, the
+// end-of-game menu, and the top ten in TOPSCORE.DAT.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+void ReadColumnFromKeyboard(std::string& columnChoice);
+void ReadColumnWithMouse(std::string& columnChoice);
+void ShowTurn();
+void DeclareTie();
+void AskEndOfGame();
+
+// One slot of the top ten: score 0 marks an empty slot.
+struct ScoreEntry {
+    int16_t score = 0;
+    std::string name;
+};
+using TopTenTable = std::array<ScoreEntry, 10>;
+
+// Reads TOPSCORE.DAT; a missing, short or damaged file gives empty slots from the first bad
+// item on.
+TopTenTable ReadTopTen();
+// The table as written to TOPSCORE.DAT: 20 items, scores and quoted names.
+bool WriteTopTen(const TopTenTable& table);
+// The slot (1..10) the result goes to, 0 when it is not entered.
+int TopTenSlot(const TopTenTable& table, int16_t score);
+
+// Enters the won game's result, saves the file and shows the table until a key or a click.
+void ShowTopTen(int16_t score);

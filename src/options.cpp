@@ -1,0 +1,4 @@
+// Placeholder until the options menu is built.
+#include "draw.h"
+
+void ShowOptionsMenu() {}
