@@ -59,5 +59,5 @@ void ErrorBeep();
 std::string UpperCase(const std::string& text);
 
 // The start column of a text of `length` cells centred by (span - length) / 2 + offset, rounded
-// to the nearest integer, a half going to the even neighbour.
+// to the nearest integer, a half going to the even neighbour; never below column 1.
 int16_t CentredColumn(double span, int length, double offset);
