@@ -155,21 +155,6 @@ void PlayTurns() {
     }
 }
 
-// One game from the board screen to the answer of the end-of-game menu.
-void PlayGame() {
-    GameState& game = Game();
-    DrawBoard();
-    DrawSidePanel();
-    MouseReset(game.mousePresent);
-    if (game.mousePresent != 0) AskMouseQuestion();
-    EnterNames();
-    game.currentPlayer = 1;
-    game.firstTurn = "YES";
-    PlayTurns();
-    const bool tie = game.moveCount == kBoardCells && game.winMark.empty();
-    if (!tie) ShowTopTen(game.moveCount);
-}
-
 // ---- The drop ----
 
 constexpr int16_t kTopScreenRow = 11;  // board row 9
@@ -230,6 +215,21 @@ void RunGame() {
             if (choice == "M") break;
         }
     }
+}
+
+// One game: board screen, mouse question, names, turns, and the top ten after a win.
+void PlayGame() {
+    GameState& game = Game();
+    DrawBoard();
+    DrawSidePanel();
+    MouseReset(game.mousePresent);
+    if (game.mousePresent != 0) AskMouseQuestion();
+    EnterNames();
+    game.currentPlayer = 1;
+    game.firstTurn = "YES";
+    PlayTurns();
+    const bool tie = game.moveCount == kBoardCells && game.winMark.empty();
+    if (!tie) ShowTopTen(game.moveCount);
 }
 
 // Clears the record for the next game; soundOff and mousePresent keep their values.
