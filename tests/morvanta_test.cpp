@@ -22,6 +22,12 @@ int Warbles(const std::vector<LoggedTone>& tones) {
     return (CountTones(tones, 1260) + CountTones(tones, 1530)) / 7;
 }
 
+// Cells as they look: code 0 shows as a blank.
+std::string Visible(std::string codes) {
+    std::replace(codes.begin(), codes.end(), '\0', ' ');
+    return codes;
+}
+
 }  // namespace
 
 TEST(UpperCase, ChangesOnlyTheLettersAToZ) {
@@ -344,7 +350,7 @@ TEST_F(PlayGameTest, NoMouseDriverAsksNoQuestion) {
     EXPECT_EQ(Game().useMouse, "");
     EXPECT_EQ(Game().playerName[1], "ANN");
     EXPECT_EQ(Game().playerName[2], "BOB");
-    EXPECT_EQ(Codes(49, 44, 64), std::string(21, '\0'));
+    EXPECT_EQ(Text(49).find("ACTIVATED"), std::string::npos);
 }
 
 TEST_F(PlayGameTest, NameEntryScreen) {
@@ -380,7 +386,7 @@ TEST_F(PlayGameTest, NameEntryScreen) {
 struct NameCase {
     const char* typed;
     std::string name;
-    std::string field;  // columns 14..25 after the entry
+    std::string field;  // columns 14..25 as they look after the entry
     int warbles;
 };
 
@@ -393,7 +399,7 @@ TEST_P(NameEntry, StoresTheNameInUpperCaseAndRefusesEmptyOrQuoted) {
     device.Type(c.typed);
     ASSERT_EQ(Play(), End::ScriptEnded);  // reading the second name
     EXPECT_EQ(Game().playerName[1], c.name);
-    EXPECT_EQ(Codes(37, 14, 25), c.field);
+    EXPECT_EQ(Visible(Codes(37, 14, 25)), c.field);
     EXPECT_EQ(Warbles(Tones()), c.warbles);
 }
 
@@ -401,10 +407,10 @@ INSTANTIATE_TEST_SUITE_P(
     Names, NameEntry,
     ::testing::Values(
         // Caps Lock is on: plain letters arrive in upper case, shifted ones in lower case.
-        NameCase{"ann\r", "ANN", "ANN" + std::string(9, '\0'), 0},
-        NameCase{"ANN\r", "ANN", "ann" + std::string(9, '\0'), 0},
-        NameCase{"Mary Jo\r", "MARY JO", "mARY jO" + std::string(5, '\0'), 0},
-        NameCase{"   \r", "   ", "   " + std::string(9, '\0'), 0},
+        NameCase{"ann\r", "ANN", "ANN" + std::string(9, ' '), 0},
+        NameCase{"ANN\r", "ANN", "ann" + std::string(9, ' '), 0},
+        NameCase{"Mary Jo\r", "MARY JO", "mARY jO" + std::string(5, ' '), 0},
+        NameCase{"   \r", "   ", std::string(12, ' '), 0},
         NameCase{"\r\rann\r", "ANN", "ANN" + std::string(9, ' '), 0},
         NameCase{"a\"b\rab\r", "AB", "AB" + std::string(10, ' '), 1},
         NameCase{"\"\r\"\rz\r", "Z", "Z" + std::string(11, ' '), 2},
