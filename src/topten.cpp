@@ -17,6 +17,7 @@ namespace {
 const std::string kTopTenFile = "TOPSCORE.DAT";
 constexpr int16_t kHighestScore = 99;
 constexpr std::size_t kLongestName = 12;
+bool noteMade = false;  // TOPSCORE.DAT could not be saved and the exit message names it
 
 // Where each slot's box, label and score go on the table screen.
 struct SlotPlace {
@@ -184,12 +185,15 @@ bool WriteTopTen(const TopTenTable& table) {
         WriteRecord(items);
         saved = CloseDataFile();
     }
-    static bool noted = false;
-    if (!saved && !noted) {
+    if (!saved && !noteMade) {
         NoteForExit("morvanta: could not save " + kTopTenFile);
-        noted = true;
+        noteMade = true;
     }
     return saved;
+}
+
+void ForgetTopTenNote() {
+    noteMade = false;
 }
 
 // The slot a result goes to: the first empty slot, the place of the first equal score, or the
