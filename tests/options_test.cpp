@@ -211,10 +211,13 @@ TEST_F(OptionsMenu, DeleteThatCannotBeSavedClaimsNothing) {
 
 // ---- Presses on the items ----------------------------------------------------------------
 
+// Where a press leads: out of the menu, back to the menu's wait, or to the program's end.
+enum class After { Returns, Waits, EndsProgram };
+
 struct PressCase {
     const char* what;
     int row, column;
-    End end;
+    After after;
     std::string soundFile;  // SOUND.DAT afterwards
     bool scoresDeleted;     // TOPSCORE.DAT written
 };
@@ -226,22 +229,24 @@ TEST_P(OptionsPress, PressActsAsItsItemLetter) {
     WriteFile("SOUND.DAT", "0,0\r\n");
     // The blank after the press answers the closing screen, and is refused by the menu.
     device.Click(c.row, c.column).Type(" ");
-    EXPECT_EQ(Menu(), c.end) << c.what;
+    const End expected = c.after == After::Returns ? End::Returned
+                         : c.after == After::Waits ? End::ScriptEnded
+                                                   : End::ProgramEnded;
+    EXPECT_EQ(Menu(), expected) << c.what;
     EXPECT_EQ(FileBytes("SOUND.DAT"), c.soundFile) << c.what;
     EXPECT_EQ(FileExists("TOPSCORE.DAT"), c.scoresDeleted) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OptionsPress,
-    ::testing::Values(
-        PressCase{"A, letter row", 9, 29, PcTest::End::Returned, "0,0\r\n", false},
-        PressCase{"A, lower frame row", 10, 26, PcTest::End::Returned, "0,0\r\n", false},
-        PressCase{"B, upper frame row", 11, 28, PcTest::End::ScriptEnded, "-1,1\r\n", false},
-        PressCase{"B, letter row", 12, 29, PcTest::End::ScriptEnded, "-1,1\r\n", false},
-        PressCase{"C, lower frame row", 16, 27, PcTest::End::ScriptEnded, "0,0\r\n", true},
-        PressCase{"D, letter row", 18, 29, PcTest::End::ProgramEnded, "0,0\r\n", false},
-        PressCase{"on the item text the pointer is still beside B", 12, 45,
-                  PcTest::End::ScriptEnded, "-1,1\r\n", false}));
+    ::testing::Values(PressCase{"A, letter row", 9, 29, After::Returns, "0,0\r\n", false},
+                      PressCase{"A, lower frame row", 10, 26, After::Returns, "0,0\r\n", false},
+                      PressCase{"B, upper frame row", 11, 28, After::Waits, "-1,1\r\n", false},
+                      PressCase{"B, letter row", 12, 29, After::Waits, "-1,1\r\n", false},
+                      PressCase{"C, lower frame row", 16, 27, After::Waits, "0,0\r\n", true},
+                      PressCase{"D, letter row", 18, 29, After::EndsProgram, "0,0\r\n", false},
+                      PressCase{"on the item text the pointer is still beside B", 12, 45,
+                                After::Waits, "-1,1\r\n", false}));
 
 TEST_F(OptionsMenu, EachPressActsOnce) {
     WriteFile("SOUND.DAT", "0,0\r\n");

@@ -102,7 +102,9 @@ TEST_P(TitleChoice, SAndIInEitherCaseEveryOtherKeyWarbles) {
             EXPECT_EQ(end, End::Returned) << c.what;
             EXPECT_EQ(PageTitle(), kSharewareTitle) << c.what;
         }
-        if (!c.refused) EXPECT_EQ(CountFrequency(Tones(), 1260), 0) << c.what;
+        if (!c.refused) {
+            EXPECT_EQ(CountFrequency(Tones(), 1260), 0) << c.what;
+        }
     }
 }
 
@@ -216,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
     Pages, PageLines,
     ::testing::Values(PageCase{"shareware", ShowSharewarePage, kSharewareTitle},
                       PageCase{"information", ShowInformationPage, kInformationTitle}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& page) { return std::string(page.param.name); });
 
 TEST_F(Pages, InformationPageCountsTheWaysToWin) {
     ASSERT_EQ(Run(ShowInformationPage), End::ScriptEnded);

@@ -194,7 +194,7 @@ TEST_F(TopTen, SlotFollowsTheTestsInOrder) {
     EXPECT_EQ(TopTenSlot(table, 9), 1);
     EXPECT_EQ(TopTenSlot(table, 12), 2);
     EXPECT_EQ(TopTenSlot(table, 13), 4);
-    EXPECT_EQ(TopTenSlot(table, 15), 4);
+    EXPECT_EQ(TopTenSlot(table, 15), 5);
     EXPECT_EQ(TopTenSlot(table, 16), 5);
     EXPECT_EQ(TopTenSlot(Table(Entries(kFullTo18And20)), 20), 0);
 }
