@@ -152,6 +152,9 @@ void HeadlessDevice::Wait(double deadline, bool idle, InputSink& sink) {
         Deliver(e, sink);
         return;
     }
+    // The game waits for a player the script no longer has: end here, even when a blinking
+    // cell would wake it again and again.
+    if (idle && timedEvents_.empty() && tooSmallUntil_ <= now_) throw ScriptEnded{};
     // Nothing to deliver now: the clock jumps to the next thing that can happen, the display
     // becoming large enough counting as one (as a resize would on a terminal).
     double next = deadline;

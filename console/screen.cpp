@@ -11,7 +11,9 @@
 bool VideoMemory::HasBlinkingCell() const {
     const int count = rows * kColumns;
     for (int i = 0; i < count; ++i) {
-        if (cells[i].attr & 0x80) return true;
+        const Cell& cell = cells[i];
+        const bool blank = cell.code == 0 || cell.code == ' ' || cell.code == 0xFF;
+        if (cell.Blinks() && !blank) return true;
     }
     return false;
 }

@@ -92,6 +92,19 @@ TEST_F(ConsoleKeyboard, BlinkingCellWakesTheLoopToToggleTheBlink) {
     // Toggles at 0.23, 0.46, 0.69 and 0.92 s, each a new frame, then the key at 1 s.
     EXPECT_EQ(device.PresentCount(), 5);
     EXPECT_EQ(device.Now(), 1.0);
+    EXPECT_TRUE(CurrentFrame().blinkOn);  // 0.92..1.15 s: the character shows
+    WaitMilliseconds(200);
+    EXPECT_FALSE(CurrentFrame().blinkOn);
+}
+
+TEST_F(ConsoleKeyboard, BlinkingBlanksDoNotWakeTheLoopAndEndedScriptStopsIt) {
+    SetColors(16 + 7, 1);
+    ClearScreen();
+    EXPECT_EQ(Run([] { NextKey(); }), End::ScriptEnded);
+    EXPECT_EQ(device.Now(), 0);
+    MoveCursor(1, 1);
+    WriteText("*");
+    EXPECT_EQ(Run([] { NextKey(); }), End::ScriptEnded);
 }
 
 TEST_F(ConsoleKeyboard, ReadLineEchoesInCurrentColoursAndReturnsWithoutEnter) {
