@@ -156,7 +156,12 @@ class OptionsRefusal : public OptionsMenu, public ::testing::WithParamInterface<
 
 TEST_P(OptionsRefusal, OtherKeysWarbleEvenWithTheSoundOff) {
     WriteFile("SOUND.DAT", "-1,1\r\n");
-    device.Type(GetParam());
+    const std::string& key = GetParam();
+    if (key.size() == 2 && key[0] == '\0') {
+        device.Key(key);
+    } else {
+        device.Type(key);
+    }
     ASSERT_EQ(Menu(), End::ScriptEnded);
     EXPECT_EQ(Tones().size(), 7u);
     EXPECT_TRUE(IsWarble(Tones(), 0));

@@ -14,6 +14,15 @@ const std::string kSharewareTitle =
 const std::string kInformationTitle =
     "            M O R V A N T A    I N F O R M A T I O N            ";
 
+// Types a key as the player presses it: "\0" and a scan code is one key.
+void PressKey(HeadlessDevice& device, const std::string& key) {
+    if (key.size() == 2 && key[0] == '\0') {
+        device.Key(key);
+    } else {
+        device.Type(key);
+    }
+}
+
 int CountFrequency(const std::vector<LoggedTone>& tones, double frequency) {
     int count = 0;
     for (const LoggedTone& tone : tones) count += tone.frequency == frequency ? 1 : 0;
@@ -61,7 +70,7 @@ TEST_F(Pages, TitleShowsTheMakerThenTheGame) {
 class TitleFirstStage : public Pages, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(TitleFirstStage, EveryKeyGoesOnSilently) {
-    device.Type(GetParam());
+    PressKey(device, GetParam());
     ASSERT_EQ(Title(), End::ScriptEnded);
     EXPECT_TRUE(OnTitleSecondStage());
     ASSERT_EQ(Tones().size(), 1u);  // only the second stage's tone
@@ -87,7 +96,9 @@ TEST_P(TitleChoice, SAndIInEitherCaseEveryOtherKeyWarbles) {
     for (int16_t soundOff : {0, -1}) {
         Game().soundOff = soundOff;
         device.ClearTones();
-        device.Type(" " + c.key + " ");
+        device.Type(" ");
+        PressKey(device, c.key);
+        device.Type(" ");
         const End end = Title();
         if (c.refused) {
             // The blank meant for the page is refused too: two warbles on the title.
