@@ -228,6 +228,7 @@ TEST_F(TopTen, TableWrittenAndReadBackIsUnchanged) {
                                      {12, "COMMA,IN"},
                                      {20, "\x80\xE1\xFE\xFF\x01"},
                                      {33, "'QUOTE'"},
+                                     {40, std::string("A\0\tB", 4)},
                                      {99, ""}});
     ASSERT_TRUE(WriteTopTen(table));
     EXPECT_TRUE(SameTable(ReadTopTen(), table));
