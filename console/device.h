@@ -44,7 +44,8 @@ struct Device {
 
     // Shows the frame. Writes only what changed since the last frame shown. Returns false when
     // the display cannot show a screen of this size now (the device then shows its own message
-    // naming the size needed); the PC then waits and presents again.
+    // naming the size needed); the PC then waits (Wait(kNever, true)) and presents again, so a
+    // change of the display's size must end such a Wait even when no input came with it.
     virtual bool Present(const Frame& frame) = 0;
 
     // Seconds on the device clock (monotonic; virtual in the headless device).

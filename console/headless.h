@@ -39,7 +39,8 @@ class HeadlessDevice : public Device {
     HeadlessDevice& Type(const std::string& keys);
     // One key in PC form ("\0H" is the up arrow: pass std::string("\0H", 2)).
     HeadlessDevice& Key(const std::string& pcKey);
-    // The real mouse moves over a cell; a left press and release there.
+    // The real mouse moves over a cell; a press and release there (one event: a click reaches
+    // the game as a whole).
     HeadlessDevice& MoveMouse(int row, int column);
     HeadlessDevice& Click(int row, int column, MouseButton button = MouseButton::Left);
     HeadlessDevice& Press(int row, int column, MouseButton button = MouseButton::Left);
@@ -56,7 +57,10 @@ class HeadlessDevice : public Device {
     // ---- Observation ----
     const std::vector<LoggedTone>& Tones() const { return tones_; }
     void ClearTones() { tones_.clear(); }
+    // Frames shown (a Present refused because the display is too small does not count).
     int PresentCount() const { return presents_; }
+    // Calls of Silence (the program ended or the speaker was stopped).
+    int SilenceCount() const { return silences_; }
     const Frame& LastFrame() const { return lastFrame_; }
 
     // ---- Device ----
@@ -68,7 +72,7 @@ class HeadlessDevice : public Device {
     bool HasMouse() override { return mouseAvailable_; }
 
   private:
-    enum class Kind { Key, Move, Press, Release, Stop };
+    enum class Kind { Key, Move, Click, Press, Release, Stop };
     struct Event {
         Kind kind;
         bool timed;
@@ -80,6 +84,8 @@ class HeadlessDevice : public Device {
     };
     void Push(Event e);
     void Deliver(const Event& e, InputSink& sink);
+    // Delivers the timed events whose time has come; true when there were any.
+    bool DeliverDue(InputSink& sink);
 
     std::deque<Event> idleEvents_;
     std::deque<Event> timedEvents_;  // kept in time order
@@ -90,6 +96,7 @@ class HeadlessDevice : public Device {
     double tooSmallUntil_ = -1;
     std::vector<LoggedTone> tones_;
     int presents_ = 0;
+    int silences_ = 0;
     Frame lastFrame_;
     VideoMemory lastVideo_;
 };

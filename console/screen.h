@@ -25,6 +25,8 @@ struct VideoMemory {
 
     Cell& At(int row, int column) { return cells[(row - 1) * kColumns + (column - 1)]; }
     const Cell& At(int row, int column) const { return cells[(row - 1) * kColumns + (column - 1)]; }
+    // Whether a cell in the rows in force blinks visibly (a blinking blank looks the same in
+    // both phases).
     bool HasBlinkingCell() const;
 };
 

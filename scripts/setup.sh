@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make pkg-config libncurses-dev libsdl2-dev)
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(libgtest-dev libgmock-dev libbenchmark-dev tmux libvterm-dev clang-format locales)
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev tmux libvterm-dev clang-format)
 fi
 
 missing=()

@@ -1,0 +1,119 @@
+// The keyboard: the key queue, Caps Lock, the key poll and the line editor.
+#include <algorithm>
+
+#include "console.h"
+#include "machine.h"
+
+void Keyboard::Push(const std::string& pcKey) {
+    std::string key = pcKey;
+    if (capsLock_ && key.size() == 1) {
+        char& ch = key[0];
+        if (ch >= 'a' && ch <= 'z') {
+            ch = static_cast<char>(ch - 'a' + 'A');
+        } else if (ch >= 'A' && ch <= 'Z') {
+            ch = static_cast<char>(ch - 'A' + 'a');
+        }
+    }
+    keys_.push_back(std::move(key));
+}
+
+bool Keyboard::Pop(std::string& pcKey) {
+    if (keys_.empty()) return false;
+    pcKey = std::move(keys_.front());
+    keys_.pop_front();
+    return true;
+}
+
+void Keyboard::Reset() {
+    keys_.clear();
+    capsLock_ = false;
+}
+
+std::string PollKey() {
+    Machine& pc = Pc();
+    std::string key;
+    if (pc.keyboard.Pop(key)) {
+        pc.Touch();
+        return key;
+    }
+    pc.Pump();
+    // Two empty polls in a row with nothing written in between: the game is waiting for the
+    // player, so sleep until something happens. A single poll (the look for Esc between two
+    // turns) never waits.
+    if (pc.keyboard.Empty() && pc.lastCallWasEmptyPoll) pc.WaitIdle();
+    if (pc.keyboard.Pop(key)) {
+        pc.Touch();
+        return key;
+    }
+    pc.lastCallWasEmptyPoll = true;
+    return "";
+}
+
+namespace {
+
+// The screen cell `offset` cells after (row, column), counted along the rows.
+Cell* FieldCell(int row, int column, int offset) {
+    Machine& pc = Pc();
+    int index = (row - 1) * kColumns + (column - 1) + offset;
+    if (index >= pc.video.rows * kColumns) return nullptr;
+    return &pc.video.cells[index];
+}
+
+void PlaceCursor(int row, int column, int offset) {
+    Machine& pc = Pc();
+    int index = std::min((row - 1) * kColumns + (column - 1) + offset, pc.video.rows * kColumns);
+    pc.cursorRow = index / kColumns + 1;
+    pc.cursorColumn = index % kColumns + 1;
+}
+
+// Hides the editing cursor however ReadLine is left (a Stop unwinds through it).
+struct CursorShown {
+    CursorShown() { Pc().cursorVisible = true; }
+    ~CursorShown() { Pc().cursorVisible = false; }
+};
+
+}  // namespace
+
+// The width comes from the caller because only the caller knows how much room its field has:
+// a name field or a five-cell column field must never be written past, whatever is typed.
+// The cursor is left after the text typed.
+void ReadLine(std::string& line, int16_t width) {
+    Machine& pc = Pc();
+    pc.Touch();
+    line.clear();
+    if (!pc.device) return;
+    const int row = std::min(pc.cursorRow, pc.video.rows);
+    const int column = pc.cursorRow > pc.video.rows ? kColumns : pc.cursorColumn;
+    CursorShown shown;
+    for (;;) {
+        PlaceCursor(row, column, static_cast<int>(line.size()));
+        std::string key;
+        if (!pc.keyboard.Pop(key)) {
+            pc.WaitIdle();
+            continue;
+        }
+        if (key.size() != 1) continue;  // keys without a character
+        const auto code = static_cast<uint8_t>(key[0]);
+        if (code == '\r') break;
+        if (code == '\b') {
+            if (line.empty()) continue;
+            line.pop_back();
+            if (Cell* cell = FieldCell(row, column, static_cast<int>(line.size()))) {
+                *cell = Cell{' ', pc.attr};
+            }
+        } else if (code >= 32 && static_cast<int>(line.size()) < width) {
+            Cell* cell = FieldCell(row, column, static_cast<int>(line.size()));
+            if (!cell) continue;  // the field would run off the screen
+            *cell = Cell{code, pc.attr};
+            line.push_back(static_cast<char>(code));
+        }
+    }
+    PlaceCursor(row, column, static_cast<int>(line.size()));
+    pc.Touch();
+}
+
+void SetCapsLockOn() {
+    Machine& pc = Pc();
+    pc.Touch();
+    pc.keyboard.SetCapsLock(true);
+}

@@ -1,0 +1,207 @@
+// The emulated PC: its power-on state, the one place where it waits, and the end of the program.
+//
+// Every wait goes through here (an idle key poll, ReadLine, a tone waiting for the one before
+// it, WaitMilliseconds). Each presents the screen first, and only when something visible
+// changed, so a polling loop costs nothing while nobody types and a device never redraws an
+// unchanged screen.
+#include "pc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "console.h"
+#include "datafile.h"
+#include "machine.h"
+
+namespace {
+
+// The PC's blink: about 0.46 s a cycle, half showing the character, half only the background.
+constexpr double kBlinkHalfPeriod = 0.23;
+
+bool BlinkOn(double now) {
+    return std::fmod(std::floor(now / kBlinkHalfPeriod), 2.0) == 0.0;
+}
+
+double NextBlinkToggle(double now) {
+    return (std::floor(now / kBlinkHalfPeriod) + 1.0) * kBlinkHalfPeriod;
+}
+
+}  // namespace
+
+Machine& Pc() {
+    static Machine machine;
+    return machine;
+}
+
+// ---- Input from the device ------------------------------------------------------------------
+
+void Machine::Key(const std::string& pcKey) {
+    if (!dropInput_) keyboard.Push(pcKey);
+}
+
+void Machine::MouseMoved(int row, int column) {
+    if (!dropInput_ && MousePresent()) mouse.Moved(row, column);
+}
+
+void Machine::MouseButtonChanged(MouseButton button, bool pressed, int row, int column) {
+    if (!dropInput_ && MousePresent()) mouse.ButtonChanged(button, pressed, row, column);
+}
+
+void Machine::Stop(int status) {
+    if (!stopStatus_) stopStatus_ = status;
+}
+
+bool Machine::MousePresent() const {
+    return device != nullptr && !mouseDisabled && device->HasMouse();
+}
+
+double Machine::Now() const {
+    return device ? device->Now() : 0.0;
+}
+
+// ---- Waiting ----------------------------------------------------------------------------------
+
+void Machine::ThrowIfStopped() {
+    if (!stopStatus_) return;
+    int status = *stopStatus_;
+    stopStatus_.reset();
+    if (device) device->Silence();
+    throw ProgramEnd{status};
+}
+
+void Machine::Pump() {
+    if (!device) return;
+    device->Wait(device->Now(), false, *this);
+    ThrowIfStopped();
+}
+
+void Machine::WaitIdle() {
+    if (!device) return;
+    Present();
+    double deadline = video.HasBlinkingCell() ? NextBlinkToggle(device->Now()) : kNever;
+    device->Wait(deadline, true, *this);
+    ThrowIfStopped();
+}
+
+void Machine::WaitUntil(double deadline) {
+    if (!device) return;
+    while (device->Now() < deadline) {
+        Present();
+        double until = deadline;
+        if (video.HasBlinkingCell()) until = std::min(until, NextBlinkToggle(device->Now()));
+        device->Wait(until, false, *this);
+        ThrowIfStopped();
+    }
+}
+
+bool Machine::Changed(const Frame& frame) const {
+    if (!presented_) return true;
+    if (video.rows != shownVideo_.rows) return true;
+    if (std::memcmp(video.cells.data(), shownVideo_.cells.data(),
+                    sizeof(Cell) * static_cast<size_t>(video.rows * kColumns)) != 0) {
+        return true;
+    }
+    if (frame.cursorVisible != shownFrame_.cursorVisible) return true;
+    if (frame.cursorVisible && (frame.cursorRow != shownFrame_.cursorRow ||
+                                frame.cursorColumn != shownFrame_.cursorColumn)) {
+        return true;
+    }
+    if (frame.pointerVisible != shownFrame_.pointerVisible) return true;
+    if (frame.pointerVisible && (frame.pointerRow != shownFrame_.pointerRow ||
+                                 frame.pointerColumn != shownFrame_.pointerColumn)) {
+        return true;
+    }
+    return frame.blinkOn != shownFrame_.blinkOn && video.HasBlinkingCell();
+}
+
+void Machine::Present() {
+    if (!device) return;
+    Frame frame = CurrentFrame();
+    if (!Changed(frame)) return;
+    // A display too small for the screen: the player cannot see it, so input is dropped until
+    // the display can show it again; a stop still ends the program.
+    while (!device->Present(frame)) {
+        dropInput_ = true;
+        device->Wait(kNever, true, *this);
+        dropInput_ = false;
+        ThrowIfStopped();
+        frame = CurrentFrame();
+    }
+    presented_ = true;
+    shownVideo_ = video;
+    shownFrame_ = frame;
+    shownFrame_.video = &shownVideo_;
+}
+
+void Machine::PowerOn() {
+    video = VideoMemory{};
+    cursorRow = cursorColumn = 1;
+    cursorVisible = false;
+    attr = MakeAttribute(7, 0);
+    keyboard.Reset();
+    speaker.Reset();
+    mouse.Reset(video.rows);
+    lastCallWasEmptyPoll = false;
+    exitNotes.clear();
+    stopStatus_.reset();
+    dropInput_ = false;
+    presented_ = false;
+    ResetDataFiles();
+}
+
+// ---- pc.h -------------------------------------------------------------------------------------
+
+void AttachDevice(Device* device) {
+    Machine& pc = Pc();
+    if (device) pc.PowerOn();
+    pc.device = device;
+}
+
+void SetMouseDisabled(bool disabled) {
+    Pc().mouseDisabled = disabled;
+}
+
+const VideoMemory& Video() {
+    return Pc().video;
+}
+
+Frame CurrentFrame() {
+    const Machine& pc = Pc();
+    Frame frame;
+    frame.video = &pc.video;
+    frame.blinkOn = BlinkOn(pc.Now());
+    frame.cursorVisible = pc.cursorVisible;
+    frame.cursorRow = std::min(pc.cursorRow, pc.video.rows);
+    frame.cursorColumn = pc.cursorRow > pc.video.rows ? kColumns : pc.cursorColumn;
+    frame.pointerVisible = pc.MousePresent() && pc.mouse.PointerShown();
+    frame.pointerRow = std::clamp(pc.mouse.PointerRow(), 1, pc.video.rows);
+    frame.pointerColumn = std::clamp(pc.mouse.PointerColumn(), 1, kColumns);
+    return frame;
+}
+
+void PresentNow() {
+    Pc().Present();
+}
+
+const std::vector<std::string>& ExitNotes() {
+    return Pc().exitNotes;
+}
+
+// ---- console.h: waiting and ending ---------------------------------------------------------
+
+void WaitMilliseconds(int milliseconds) {
+    Machine& pc = Pc();
+    pc.Touch();
+    pc.WaitUntil(pc.Now() + milliseconds / 1000.0);
+}
+
+void EndProgram(int status) {
+    Machine& pc = Pc();
+    if (pc.device) pc.device->Silence();
+    throw ProgramEnd{status};
+}
+
+void NoteForExit(const std::string& line) {
+    Pc().exitNotes.push_back(line);
+}

@@ -1,0 +1,15 @@
+// The speaker: a queue of tones on the device clock. Only the end of the last tone is needed:
+// each new tone starts when the one before it ends (or now, when the speaker is quiet).
+#pragma once
+
+class Speaker {
+  public:
+    // When a tone asked for at `now` can start.
+    double StartFor(double now) const { return now > end_ ? now : end_; }
+    // A tone from `start` lasting `seconds` has been handed to the device.
+    void Started(double start, double seconds) { end_ = start + seconds; }
+    void Reset() { end_ = 0; }
+
+  private:
+    double end_ = 0;
+};

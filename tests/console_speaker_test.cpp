@@ -1,0 +1,60 @@
+// The speaker's tone queue and timed waits on the virtual clock.
+#include "console.h"
+#include "support/pc_fixture.h"
+
+using ConsoleSpeaker = PcTest;
+
+TEST_F(ConsoleSpeaker, PlayToneReturnsAtOnce) {
+    PlayTone(440, 18.2);
+    EXPECT_EQ(device.Now(), 0);
+    ASSERT_EQ(Tones().size(), 1u);
+    EXPECT_EQ(Tones()[0].start, 0);
+    EXPECT_EQ(Tones()[0].frequency, 440);
+    EXPECT_DOUBLE_EQ(Tones()[0].Ticks(), 18.2);
+    EXPECT_NEAR(Tones()[0].seconds, 18.2 * 65536.0 / 1193182.0, 1e-12);
+}
+
+TEST_F(ConsoleSpeaker, SeriesPlaysBackToBackInOrder) {
+    const double ticks[] = {0.15, 3, 1.5, 2};
+    for (int i = 0; i < 4; ++i) PlayTone(400 + 100 * i, ticks[i]);
+    ASSERT_EQ(Tones().size(), 4u);
+    double expectedStart = 0;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_DOUBLE_EQ(Tones()[i].start, expectedStart);
+        EXPECT_EQ(Tones()[i].frequency, 400 + 100 * i);
+        expectedStart += ticks[i] * kSecondsPerTick;
+    }
+    // Each call returned as soon as its tone started: the clock stands at the last start.
+    EXPECT_DOUBLE_EQ(device.Now(), Tones()[3].start);
+}
+
+TEST_F(ConsoleSpeaker, ToneAfterAPauseStartsNow) {
+    PlayTone(500, 1);
+    WaitMilliseconds(1000);
+    PlayTone(600, 1);
+    EXPECT_DOUBLE_EQ(Tones()[1].start, 1.0);
+}
+
+TEST_F(ConsoleSpeaker, KeysTypedWhileWaitingQueueUp) {
+    device.At(0.05).Type("a").At(0.1).Type("b");
+    PlayTone(500, 3);
+    PlayTone(600, 3);
+    WaitMilliseconds(200);
+    EXPECT_EQ(PollKey(), "a");
+    EXPECT_EQ(PollKey(), "b");
+}
+
+TEST_F(ConsoleSpeaker, StopWhileWaitingEndsTheProgramAndSilences) {
+    device.At(0.5).StopWith(3);
+    EXPECT_EQ(Run([] { WaitMilliseconds(2000); }), End::ProgramEnded);
+    EXPECT_EQ(exitStatus, 3);
+    EXPECT_EQ(device.Now(), 0.5);
+    EXPECT_EQ(device.SilenceCount(), 1);
+}
+
+TEST_F(ConsoleSpeaker, EndProgramSilencesAndUnwinds) {
+    PlayTone(500, 3);
+    EXPECT_EQ(Run([] { EndProgram(7); }), End::ProgramEnded);
+    EXPECT_EQ(exitStatus, 7);
+    EXPECT_EQ(device.SilenceCount(), 1);
+}
