@@ -24,7 +24,10 @@ bool BlinkOn(double now) {
 }
 
 double NextBlinkToggle(double now) {
-    return (std::floor(now / kBlinkHalfPeriod) + 1.0) * kBlinkHalfPeriod;
+    const double next = (std::floor(now / kBlinkHalfPeriod) + 1.0) * kBlinkHalfPeriod;
+    // Rounding can land on `now` itself (7.13 / 0.23 gives just under 31): the toggle must lie
+    // ahead, or a wait that stops at it would never move the clock on.
+    return next > now ? next : next + kBlinkHalfPeriod;
 }
 
 }  // namespace

@@ -35,3 +35,5 @@ void SpaceBarPrompt(int16_t row, bool tone);
 // Writes SOUND.DAT (sound setting, switch count) safely; when it cannot be saved, notes the
 // file once for the exit message and returns false.
 bool SaveSoundSetting(int16_t soundOff, int16_t toggleCount);
+// A new run: the next failure to save SOUND.DAT is noted again (tests run many in one process).
+void ForgetSoundSettingNote();

@@ -1,19 +1,310 @@
-// Placeholder until the program flow is built.
+// The program flow: title, options, games and their turns; the board record and the drop of a
+// piece; the winner banner; the refusal sound.
 #include "morvanta.h"
 
+#include <cmath>
+
+#include "console.h"
+#include "draw.h"
+#include "game.h"
+#include "moussubs.h"
+#include "winner.h"
+
+namespace {
+
+// A line of text at a fixed place and colour.
+struct ScreenLine {
+    int16_t row;
+    int16_t column;
+    int16_t foreground;
+    int16_t background;
+    const char* text;
+};
+
+void Write(const ScreenLine& line) {
+    MoveCursor(line.row, line.column);
+    SetColors(line.foreground, line.background);
+    WriteLine(line.text);
+}
+
+// ---- The mouse question ----
+
+constexpr ScreenLine kMouseChosen = {49, 47, 4, 0, "MOUSE ACTIVATED"};
+constexpr ScreenLine kKeyboardChosen = {49, 44, 4, 0, "KEYBOARD IS ACTIVATED"};
+
+// The answer line "  Y = YES      N = NO  " on row 44, in driver units.
+constexpr int16_t kAnswerY = 344;
+constexpr int16_t kYesFromX = 16, kYesToX = 80;  // columns 3..11
+constexpr int16_t kNoFromX = 136, kNoToX = 176;  // columns 18..23
+
+// Reads Y or N (a key or a press on an answer) into useMouse.
+void ReadMouseAnswer() {
+    GameState& game = Game();
+    for (;;) {
+        game.useMouse = UpperCase(PollKey());
+        int16_t count = 0, x = 0, y = 0;
+        MouseGetPress(count, x, y);
+        if (game.useMouse == "Y" || game.useMouse == "N") return;
+        if (!game.useMouse.empty()) {
+            if (game.soundOff == 0) ErrorBeep();
+            continue;
+        }
+        if (x == 0 && y == 0) continue;
+        if (y == kAnswerY && x >= kYesFromX && x <= kYesToX) {
+            game.useMouse = "Y";
+            return;
+        }
+        if (y == kAnswerY && x >= kNoFromX && x <= kNoToX) {
+            game.useMouse = "N";
+            return;
+        }
+        // A press beside the answers is forgotten and the pointer put back.
+        MouseHide();
+        SetUpMouse();
+    }
+}
+
+// Offers the mouse and shows the answer on the bottom line.
+void AskMouseQuestion() {
+    OfferMouse();
+    SetUpMouse();
+    ReadMouseAnswer();
+    MouseHide();
+    const ScreenLine& chosen = Game().useMouse == "Y" ? kMouseChosen : kKeyboardChosen;
+    MoveCursor(chosen.row, chosen.column);
+    SetColors(chosen.foreground, chosen.background);
+    WriteText(chosen.text);
+    ClearSidePanel();
+}
+
+// ---- The names ----
+
+struct NameField {
+    ScreenLine title;
+    ScreenLine label;
+    int16_t inputRow;
+};
+
+constexpr NameField kNameFields[] = {
+    {{34, 3, 0, 7, "   1ST PLAYER'S NAME   "}, {37, 3, 0, 7, "       1S:"}, 37},
+    {{41, 3, 0, 7, "   2ND PLAYER'S NAME   "}, {44, 3, 0, 7, "       1S:"}, 44},
+};
+constexpr int16_t kNameColumn = 14;
+// Columns 14..25: every name then fits the turn box, the banner and the top ten whole.
+constexpr int16_t kNameWidth = 12;
+constexpr char kDoubleQuote = '"';
+
+// TOPSCORE.DAT keeps names between double quotes with no escape, so a name holding one could
+// not be read back.
+bool AcceptableName(const std::string& name) {
+    return !name.empty() && name.find(kDoubleQuote) == std::string::npos;
+}
+
+// Reads one player's name at the row, asking again at the same place until it is acceptable.
+void ReadName(int16_t row, std::string& name) {
+    for (bool again = false;; again = true) {
+        SetCapsLockOn();
+        SetColors(4, 7);
+        if (again) {
+            MoveCursor(row, kNameColumn);
+            WriteText(std::string(kNameWidth, ' '));
+        }
+        MoveCursor(row, kNameColumn);
+        ReadLine(name, kNameWidth);
+        if (AcceptableName(name)) break;
+        if (!name.empty() && Game().soundOff == 0) ErrorBeep();
+    }
+    name = UpperCase(name);
+}
+
+void EnterNames() {
+    MoveCursor(39, 3);
+    SetColors(0, 7);
+    WriteLine(std::string(23, '\xCD'));
+    for (int16_t player = 1; player <= 2; ++player) {
+        const NameField& field = kNameFields[player - 1];
+        Write(field.title);
+        Write(field.label);
+        ReadName(field.inputRow, Game().playerName[player]);
+    }
+}
+
+// ---- The turns ----
+
+constexpr char kEsc = '\x1b';
+
+// Plays the turns of one game until the end-of-game menu has been answered.
+void PlayTurns() {
+    GameState& game = Game();
+    for (;;) {
+        ShowTurn();
+        if (game.useMouse == "Y") {
+            ReadColumnWithMouse(game.columnChoice);
+        } else {
+            ReadColumnFromKeyboard(game.columnChoice);
+        }
+        PlacePiece(game.columnChoice, game.currentPlayer == 1 ? 1 : 2);
+        CheckForWin();
+        ++game.moveCount;
+        if (game.winMark.empty() && game.moveCount == kBoardCells) DeclareTie();
+        if (!game.endChoice.empty()) return;
+        game.firstTurn = "";
+        game.currentPlayer = game.currentPlayer == 1 ? 2 : 1;
+        // One look at the keyboard: Esc ends the program, any other key is dropped.
+        if (PollKey() == std::string(1, kEsc)) EndProgram(0);
+    }
+}
+
+// ---- The drop ----
+
+constexpr int16_t kTopScreenRow = 11;  // board row 9
+constexpr int16_t kFallStepMilliseconds = 40;
+constexpr char kFullBlock = '\xDB';
+constexpr int16_t kPlayerOneColour = 10;
+constexpr int16_t kPlayerTwoColour = 14;
+
+void DrawBlock(int16_t row, int16_t column, int16_t colour) {
+    MoveCursor(row, column);
+    SetColors(colour, 0);
+    WriteLine(std::string(1, kFullBlock));
+}
+
+// ---- The winner banner ----
+
+constexpr ScreenLine kBanner[] = {
+    {34, 4, 20, 7, "* * * * * * * * * * *"}, {36, 4, 20, 7, "*                   *"},
+    {38, 4, 20, 7, "*                   *"}, {40, 4, 20, 7, "*                   *"},
+    {42, 4, 20, 7, "*                   *"}, {44, 4, 20, 7, "* * * * * * * * * * *"},
+    {36, 6, 0, 7, " M O R V A N T A "},      {38, 6, 0, 7, "   W I N N E R   "},
+    {42, 6, 0, 7, " (HIT SPACE BAR) "},
+};
+constexpr int16_t kWinnerNameRow = 40;
+
+// Three rising sweeps, 550 to 2000 Hz in steps of 10, each tone 300 / f ticks long.
+void PlayFanfare() {
+    for (int sweep = 0; sweep < 3; ++sweep) {
+        for (int frequency = 550; frequency <= 2000; frequency += 10) {
+            PlayTone(frequency, 300.0 / frequency);
+        }
+    }
+}
+
+void WaitForAnyKey() {
+    while (PollKey().empty()) {
+    }
+}
+
+}  // namespace
+
+// The game's record (one for the whole run).
 GameState& Game() {
     static GameState game;
     return game;
 }
-void RunGame() {}
-void ResetGame() {}
-void PlacePiece(const std::string&, int16_t) {}
-void DropPiece() {}
-void AnnounceWinner() {}
-void ErrorBeep() {}
-std::string UpperCase(const std::string& text) {
-    return text;
+
+// The whole program: the title once, then the options menu and games until the program ends.
+void RunGame() {
+    ShowTitle();
+    for (;;) {
+        ShowOptionsMenu();
+        for (;;) {
+            PlayGame();
+            const std::string choice = Game().endChoice;
+            if (choice == "Q") QuitProgram();
+            ResetGame();
+            if (choice == "M") break;
+        }
+    }
 }
-int16_t CentredColumn(double, int, double) {
-    return 1;
+
+// One game: board screen, mouse question, names, turns, and the top ten after a win.
+void PlayGame() {
+    GameState& game = Game();
+    DrawBoard();
+    DrawSidePanel();
+    MouseReset(game.mousePresent);
+    if (game.mousePresent != 0) AskMouseQuestion();
+    EnterNames();
+    game.currentPlayer = 1;
+    game.firstTurn = "YES";
+    PlayTurns();
+    const bool tie = game.moveCount == kBoardCells && game.winMark.empty();
+    if (!tie) ShowTopTen(game.moveCount);
+}
+
+// Clears the record for the next game; soundOff and mousePresent keep their values.
+void ResetGame() {
+    GameState& game = Game();
+    const int16_t soundOff = game.soundOff;
+    const int16_t mousePresent = game.mousePresent;
+    game = GameState{};
+    game.soundOff = soundOff;
+    game.mousePresent = mousePresent;
+}
+
+// Fills the lowest free cell of the column (its height already counts the piece) and shows it.
+void PlacePiece(const std::string& column, int16_t player) {
+    GameState& game = Game();
+    if (column.size() != 1 || column[0] < 'A' || column[0] >= 'A' + kBoardColumns) return;
+    const int c = column[0] - 'A';
+    const int height = game.columnHeight[c];
+    if (height < 1 || height > kBoardRows) return;
+    game.cells[c * kBoardRows + height - 1] = player;
+    game.lastCell = column + std::to_string(height);
+    DropPiece();
+}
+
+// Shows the piece of lastCell falling from the top of its column into its cell, then clicks.
+void DropPiece() {
+    const GameState& game = Game();
+    const int16_t screenColumn = 34 + 4 * (game.lastCell.front() - 'A');
+    const int row = game.lastCell.back() - '0';
+    const int16_t colour = game.currentPlayer == 1 ? kPlayerOneColour : kPlayerTwoColour;
+    int16_t screenRow = kTopScreenRow;
+    for (int step = 0; step < kBoardRows - row; ++step) {
+        DrawBlock(screenRow, screenColumn, colour);
+        WaitMilliseconds(kFallStepMilliseconds);
+        DrawBlock(screenRow, screenColumn, 0);  // black on black: an empty cell again
+        screenRow += 4;
+    }
+    DrawBlock(screenRow, screenColumn, colour);
+    if (game.soundOff == 0) PlayTone(12000, 2);
+}
+
+// The starred banner with the winner's name, the fanfare, a key, then the end-of-game menu.
+void AnnounceWinner() {
+    GameState& game = Game();
+    ClearSidePanel();
+    const std::string& name = game.playerName[game.currentPlayer == 1 ? 1 : 2];
+    for (const ScreenLine& line : kBanner) Write(line);
+    MoveCursor(kWinnerNameRow, CentredColumn(17, static_cast<int>(name.size()), 6));
+    SetColors(4, 7);
+    WriteLine(name);
+    if (game.soundOff == 0) PlayFanfare();
+    WaitForAnyKey();
+    AskEndOfGame();
+    game.winMark = "NO";
+}
+
+// The refusal warble: seven one-tick tones, 1260 and 1530 Hz alternating.
+void ErrorBeep() {
+    for (int tone = 0; tone < 7; ++tone) PlayTone(tone % 2 == 0 ? 1260 : 1530, 1);
+}
+
+// Upper-cases the letters a..z and nothing else.
+std::string UpperCase(const std::string& text) {
+    std::string upper = text;
+    for (char& ch : upper) {
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    }
+    return upper;
+}
+
+// The start column of a centred text, a half rounded to the even neighbour; never below 1.
+int16_t CentredColumn(double span, int length, double offset) {
+    const double exact = (span - length) / 2 + offset;
+    double rounded = std::floor(exact);
+    const double fraction = exact - rounded;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(rounded, 2.0) != 0)) rounded += 1;
+    return static_cast<int16_t>(rounded < 1 ? 1 : rounded);
 }

@@ -42,6 +42,10 @@ GameState& Game();
 // Runs the whole program: title, options, games, until QuitProgram or Esc ends it.
 void RunGame();
 
+// One game: the board screen, the mouse question when a driver answers, the names, the turns
+// until the end-of-game menu is answered, then the top ten after a won game.
+void PlayGame();
+
 // Clears the record for the next game (soundOff and mousePresent keep their values).
 void ResetGame();
 
@@ -59,5 +63,5 @@ void ErrorBeep();
 std::string UpperCase(const std::string& text);
 
 // The start column of a text of `length` cells centred by (span - length) / 2 + offset, rounded
-// to the nearest integer, a half going to the even neighbour.
+// to the nearest integer, a half going to the even neighbour; never below column 1.
 int16_t CentredColumn(double span, int length, double offset);

@@ -1,0 +1,14 @@
+// The fixture of the game tests: the PcTest machine with the game's record back at its
+// program-start values.
+#pragma once
+
+#include "morvanta.h"
+#include "support/pc_fixture.h"
+
+class GameTest : public PcTest {
+  protected:
+    void SetUp() override {
+        PcTest::SetUp();
+        Game() = GameState{};
+    }
+};
