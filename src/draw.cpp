@@ -41,6 +41,7 @@ std::string ShadowRun(const std::string& shadow, int count) {
 
 }  // namespace
 
+// Writes one text of a screen table at its place in its colours.
 void WriteScreenText(const ScreenText& item) {
     MoveCursor(item.row, item.column);
     SetColors(item.foreground, item.background);

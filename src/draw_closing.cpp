@@ -142,6 +142,7 @@ bool SaveSoundSetting(int16_t soundOff, int16_t toggleCount) {
     return saved;
 }
 
+// Lets the next failure to save SOUND.DAT be noted again.
 void ForgetSoundSettingNote() {
     noteMade = false;
 }

@@ -29,3 +29,5 @@ int TopTenSlot(const TopTenTable& table, int16_t score);
 
 // Enters the won game's result, saves the file and shows the table until a key or a click.
 void ShowTopTen(int16_t score);
+// A new run: the next failure to save TOPSCORE.DAT is noted again (tests run many in one process).
+void ForgetTopTenNote();

@@ -1,4 +1,181 @@
-// Placeholder until the options menu is built.
-#include "draw.h"
+// The game options menu and the sound setting kept in SOUND.DAT.
+//
+// Coordinates: (row, column), both from 1.
+#include <array>
+#include <string>
 
-void ShowOptionsMenu() {}
+#include "console.h"
+#include "draw.h"
+#include "game.h"
+#include "morvanta.h"
+#include "moussubs.h"
+
+namespace {
+
+const std::string kSoundFile = "SOUND.DAT";
+constexpr int16_t kSoundOn = 0;
+constexpr int16_t kSoundOffValue = -1;
+constexpr int16_t kSwitchCounts = 10;
+
+const std::string kTitle = "G A M E   O P T I O N S";
+const std::string kSoundTurnedOn = "SOUND IS TURNED ON ";
+const std::string kSoundTurnedOff = "SOUND IS TURNED OFF";
+const std::string kScoresDeleted = "OLD SCORES ARE DELETED";
+constexpr int16_t kTextColumn = 33;
+
+// The four items: letter, row of the letter and text, and the press rows (mouse units).
+struct MenuItem {
+    const char* letter;
+    int16_t row;
+    int16_t topY;
+    int16_t bottomY;
+};
+constexpr std::array<MenuItem, 4> kItems = {{
+    {"A", 9, 56, 72},
+    {"B", 12, 80, 96},
+    {"C", 15, 104, 120},
+    {"D", 18, 128, 144},
+}};
+constexpr int16_t kItemLeftX = 200;
+constexpr int16_t kItemRightX = 232;
+
+// Item B's text follows the setting; a setting that is neither on nor off shows none.
+std::string ItemText(const std::string& letter) {
+    if (letter == "A") return "PLAY MORVANTA";
+    if (letter == "C") return "DELETE TOP TEN SCORES";
+    if (letter == "D") return "EXIT THIS PROGRAM";
+    if (Game().soundOff == kSoundOn) return "TOGGLE SOUND TO OFF";
+    if (Game().soundOff == kSoundOffValue) return "TOGGLE SOUND TO ON ";
+    return "";
+}
+
+void WriteAt(int16_t row, int16_t column, int16_t foreground, int16_t background,
+             const std::string& text) {
+    MoveCursor(row, column);
+    SetColors(foreground, background);
+    WriteLine(text);
+}
+
+// A missing or short file means sound on, never switched. A count the menu cannot have
+// written is taken from the setting instead, so that the next switch changes the sound.
+void ReadSoundSetting() {
+    int16_t soundOff = kSoundOn;
+    int16_t count = 0;
+    bool complete = OpenDataFile(kSoundFile, FileMode::Read);
+    if (complete) {
+        complete = ReadItem(soundOff) && ReadItem(count);
+        CloseDataFile();
+    }
+    if (!complete) soundOff = count = 0;
+    if (count < 0 || count >= kSwitchCounts) count = soundOff == kSoundOffValue ? 1 : 0;
+    Game().soundOff = soundOff;
+    Game().soundToggleCount = count;
+}
+
+void DrawOptionsMenu() {
+    SelectTextScreen();
+    SetScreenSize(80, 25);
+    SetColors(7, 0);
+    ClearScreen();
+    for (int16_t row = 1; row <= 25; ++row) {
+        MoveCursor(row, 1);
+        SetColors(4, 0);
+        WriteText(std::string(80, '\xB0'));
+    }
+    DrawBox(5, 23, 37, 18, 0, 7, 0, 0, 2, 0, 0);
+    DrawBox(4, 27, 29, 4, 0, 7, 0, 0, 2, 0, 0);
+    WriteAt(5, 30, 4, 7, kTitle);
+    for (const MenuItem& item : kItems) {
+        DrawBox(static_cast<int16_t>(item.row - 1), 28, 3, 4, 4, 7, 0, 0, 1, 0, 0);
+        WriteAt(item.row, 29, 0, 7, item.letter);
+        WriteAt(item.row, kTextColumn, 0, 7, ItemText(item.letter));
+    }
+}
+
+// Puts the pointer beside the item letters, columns 26..29 and rows 9..18.
+void PrepareMenuMouse() {
+    int16_t status = 0;
+    MouseReset(status);
+    if (status == 0) return;
+    MouseSetPosition(200, 64);
+    MouseSetLimits(200, 64, 224, 136);
+    MouseShow();
+}
+
+// The item letter of a press, "" for a press beside the items.
+std::string ItemAt(int16_t x, int16_t y) {
+    if (x < kItemLeftX || x > kItemRightX) return "";
+    for (const MenuItem& item : kItems) {
+        if (y >= item.topY && y <= item.bottomY) return item.letter;
+    }
+    return "";
+}
+
+void SwitchSound() {
+    GameState& game = Game();
+    game.soundToggleCount = static_cast<int16_t>((game.soundToggleCount + 1) % kSwitchCounts);
+    game.soundOff = game.soundToggleCount % 2 == 0 ? kSoundOn : kSoundOffValue;
+    WriteAt(kItems[1].row, kTextColumn, 4, 7,
+            game.soundOff == kSoundOn ? kSoundTurnedOn : kSoundTurnedOff);
+    SaveSoundSetting(game.soundOff, game.soundToggleCount);
+    MouseHide();
+    PrepareMenuMouse();
+}
+
+// Empties the top ten the first time in a visit; true the second time, which starts the game.
+// When the table cannot be saved nothing claims it was deleted.
+bool DeleteScores(int16_t& scoresDeleted) {
+    if (scoresDeleted == 2) {
+        MouseHide();
+        return true;
+    }
+    if (WriteTopTen(TopTenTable{})) {
+        WriteAt(kItems[2].row, kTextColumn, 4, 7, kScoresDeleted);
+        scoresDeleted = 2;
+    } else {
+        ErrorBeep();
+    }
+    MouseHide();
+    PrepareMenuMouse();
+    return false;
+}
+
+}  // namespace
+
+// The hub between games: play, switch the sound, empty the top ten or leave the program.
+// Returns when the game is to start.
+void ShowOptionsMenu() {
+    int16_t scoresDeleted = 1;
+    ReadSoundSetting();
+    DrawOptionsMenu();
+    PrepareMenuMouse();
+    for (;;) {
+        std::string choice = UpperCase(PollKey());
+        int16_t count = 0, x = 0, y = 0;
+        MouseGetPress(count, x, y);
+        if (choice.empty()) {
+            if (x == 0 && y == 0) continue;
+            choice = ItemAt(x, y);
+            if (choice.empty()) {
+                DrawOptionsMenu();
+                PrepareMenuMouse();
+                continue;
+            }
+        }
+        if (choice == "A") {
+            MouseHide();
+            return;
+        }
+        if (choice == "B") {
+            SwitchSound();
+        } else if (choice == "C") {
+            if (DeleteScores(scoresDeleted)) return;
+        } else if (choice == "D") {
+            MouseHide();
+            QuitProgram();
+        } else {
+            // The refusal sounds here even with the sound switched off.
+            ErrorBeep();
+        }
+    }
+}

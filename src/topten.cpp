@@ -1,13 +1,232 @@
-// Placeholder until the top ten is built.
-#include "game.h"
+// The top ten: TOPSCORE.DAT, the entry of a won game's result, and the table screen.
+//
+// Coordinates: (row, column), both from 1.
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
 
-TopTenTable ReadTopTen() {
-    return {};
+#include "console.h"
+#include "draw.h"
+#include "game.h"
+#include "morvanta.h"
+#include "moussubs.h"
+
+namespace {
+
+const std::string kTopTenFile = "TOPSCORE.DAT";
+constexpr int16_t kHighestScore = 99;
+constexpr std::size_t kLongestName = 12;
+bool noteMade = false;  // TOPSCORE.DAT could not be saved and the exit message names it
+
+// Where each slot's box, label and score go on the table screen.
+struct SlotPlace {
+    const char* label;
+    int16_t top;
+    int16_t left;
+    int16_t labelColumn;
+    int16_t scoreColumn;
+    bool rightHalf;
+};
+constexpr std::array<SlotPlace, 10> kSlotPlaces = {{
+    {"1ST", 6, 10, 14, 33, false},
+    {"2ND", 6, 45, 49, 68, true},
+    {"3RD", 10, 10, 14, 33, false},
+    {"4TH", 10, 45, 49, 68, true},
+    {"5TH", 14, 10, 14, 33, false},
+    {"6TH", 14, 45, 49, 68, true},
+    {"7TH", 18, 10, 14, 33, false},
+    {"8TH", 18, 45, 49, 68, true},
+    {"9TH", 22, 10, 14, 33, false},
+    {"10TH", 22, 45, 48, 68, true},
+}};
+
+const std::string kTitleStars = "*" + std::string(39, ' ') + "*";
+const std::string kTitle = "T H E   T O P   T E N   S C O R E S";
+const std::string kSlotStars = "*" + std::string(24, ' ') + "*";
+const std::array<std::string, 3> kHitAnyKey = {"HIT", "ANY", "KEY"};
+const std::string kCheckMark = "\xFB";
+
+// The check-mark button's pointer column and rows, in mouse units.
+constexpr int16_t kButtonX = 608;
+constexpr int16_t kButtonTopY = 160;
+constexpr int16_t kButtonBottomY = 176;
+
+void WriteAt(int16_t row, int16_t column, int16_t foreground, int16_t background,
+             const std::string& text) {
+    MoveCursor(row, column);
+    SetColors(foreground, background);
+    WriteLine(text);
 }
-bool WriteTopTen(const TopTenTable&) {
+
+// A name the reader will give back unchanged: a quote would end it early, so it becomes an
+// apostrophe, and the table has room for twelve characters.
+std::string StorableName(const std::string& name) {
+    std::string stored = name.substr(0, std::min(name.size(), kLongestName));
+    std::replace(stored.begin(), stored.end(), '"', '\'');
+    return stored;
+}
+
+bool ReadSlot(ScoreEntry& slot) {
+    int16_t score = 0;
+    std::string name;
+    if (!ReadItem(score) || score < 0 || score > kHighestScore) return false;
+    if (!ReadItem(name) || name.size() > kLongestName || name.find('"') != std::string::npos) {
+        return false;
+    }
+    slot = score == 0 ? ScoreEntry{} : ScoreEntry{score, name};
     return true;
 }
-int TopTenSlot(const TopTenTable&, int16_t) {
+
+// The insertion rule counts on filled slots first, in ascending order; a slot that breaks
+// that order ends the table.
+void KeepFilledSlotsInOrder(TopTenTable& table) {
+    for (std::size_t k = 1; k < table.size(); ++k) {
+        if (table[k].score != 0 &&
+            (table[k - 1].score == 0 || table[k].score < table[k - 1].score)) {
+            std::fill(table.begin() + static_cast<std::ptrdiff_t>(k), table.end(), ScoreEntry{});
+            return;
+        }
+    }
+}
+
+void EnterResult(TopTenTable& table, int slot, const ScoreEntry& result) {
+    auto at = table.begin() + (slot - 1);
+    std::move_backward(at, table.end() - 1, table.end());
+    *at = result;
+}
+
+void DrawTitle() {
+    DrawBox(2, 20, 43, 4, 14, 6, 0, 0, 1, 0, 0);
+    WriteAt(3, 21, 14, 6, kTitleStars);
+    WriteAt(3, 24, 0, 6, kTitle);
+}
+
+int16_t NameColumn(const std::string& name, bool rightHalf) {
+    const int length = static_cast<int>(name.size());
+    const bool oddUpTo15 = length % 2 == 1 && length <= 15;
+    const double offset = (rightHalf ? 46.0 : 11.0) + (oddUpTo15 ? 0.5 : 0.0);
+    return CentredColumn(26, length, offset);
+}
+
+void DrawSlot(const SlotPlace& place, const ScoreEntry& slot) {
+    const int16_t row = static_cast<int16_t>(place.top + 1);
+    DrawBox(place.top, place.left, 28, 4, 14, 6, 0, 0, 1, 0, 0);
+    WriteAt(row, static_cast<int16_t>(place.left + 1), 14, 6, kSlotStars);
+    WriteAt(row, place.labelColumn, 0, 6, place.label);
+    WriteAt(row, NameColumn(slot.name, place.rightHalf), 0, 6, slot.name);
+    if (slot.score != 0) {
+        MoveCursor(row, place.scoreColumn);
+        SetColors(0, 6);
+        WriteNumber(slot.score, 2, true);
+    }
+}
+
+void DrawWayOut() {
+    int16_t status = 0;
+    MouseReset(status);
+    if (status != 0) {
+        DrawBox(22, 76, 3, 4, 4, 0, 0, 0, 1, 0, 0);
+        WriteAt(23, 77, 15, 0, kCheckMark);
+        return;
+    }
+    DrawBox(1, 75, 5, 6, 4, 0, 0, 0, 1, 0, 0);
+    for (int16_t k = 0; k < 3; ++k) WriteAt(static_cast<int16_t>(2 + k), 76, 7, 0, kHitAnyKey[k]);
+}
+
+void PrepareTopTenMouse() {
+    int16_t status = 0;
+    MouseReset(status);
+    if (status == 0) return;
+    MouseSetPosition(kButtonX, kButtonTopY);
+    MouseSetLimits(kButtonX, kButtonTopY, kButtonX, kButtonBottomY);
+    MouseShow();
+}
+
+void WaitForKeyOrButton() {
+    PrepareTopTenMouse();
+    for (;;) {
+        const std::string key = PollKey();
+        int16_t count = 0, x = 0, y = 0;
+        MouseGetPress(count, x, y);
+        if (!key.empty()) break;
+        if (x == 0 && y == 0) continue;
+        if (x == kButtonX && y >= kButtonTopY && y <= kButtonBottomY) break;
+        MouseHide();
+        PrepareTopTenMouse();
+    }
+    MouseHide();
+}
+
+}  // namespace
+
+// Reads the ten slots of TOPSCORE.DAT; from the first missing or bad item on, slots are empty.
+TopTenTable ReadTopTen() {
+    TopTenTable table{};
+    if (!OpenDataFile(kTopTenFile, FileMode::Read)) return table;
+    for (ScoreEntry& slot : table) {
+        if (!ReadSlot(slot)) break;
+    }
+    CloseDataFile();
+    KeepFilledSlotsInOrder(table);
+    return table;
+}
+
+// Replaces TOPSCORE.DAT with the table; when it cannot be saved, notes the file for the exit
+// message (once a run) and returns false.
+bool WriteTopTen(const TopTenTable& table) {
+    std::vector<DataItem> items;
+    for (const ScoreEntry& slot : table) {
+        items.push_back(DataItem::Number(slot.score));
+        items.push_back(DataItem::Text(slot.score == 0 ? "" : StorableName(slot.name)));
+    }
+    bool saved = OpenDataFile(kTopTenFile, FileMode::Write);
+    if (saved) {
+        WriteRecord(items);
+        saved = CloseDataFile();
+    }
+    if (!saved && !noteMade) {
+        NoteForExit("morvanta: could not save " + kTopTenFile);
+        noteMade = true;
+    }
+    return saved;
+}
+
+void ForgetTopTenNote() {
+    noteMade = false;
+}
+
+// The slot a result goes to: the first empty slot, the place of the first equal score, or the
+// first slot with a higher score, whichever comes first; 0 when the result is not entered.
+int TopTenSlot(const TopTenTable& table, int16_t score) {
+    for (int k = 1; k <= static_cast<int>(table.size()); ++k) {
+        if (table[k - 1].score == 0) return k;
+        if (k >= 2 && score == table[k - 2].score) return k - 1;
+        if (score < table[k - 1].score) return k;
+    }
     return 0;
 }
-void ShowTopTen(int16_t) {}
+
+// Enters the winner's result, saves the table and shows it as stored until a key or a click
+// on the check-mark button.
+void ShowTopTen(int16_t score) {
+    const GameState& game = Game();
+    TopTenTable table = ReadTopTen();
+    // Only a real result can be entered: 0 would mark an empty slot.
+    const int slot = score >= 1 && score <= kHighestScore ? TopTenSlot(table, score) : 0;
+    if (slot != 0) {
+        const std::string& name = game.playerName[game.currentPlayer == 1 ? 1 : 2];
+        EnterResult(table, slot, ScoreEntry{score, StorableName(name)});
+    }
+    WriteTopTen(table);
+
+    SelectTextScreen();
+    SetScreenSize(80, 25);
+    SetColors(7, 0);
+    ClearScreen();
+    const TopTenTable stored = ReadTopTen();
+    DrawTitle();
+    for (std::size_t k = 0; k < stored.size(); ++k) DrawSlot(kSlotPlaces[k], stored[k]);
+    DrawWayOut();
+    WaitForKeyOrButton();
+}

@@ -1,0 +1,261 @@
+// The terminal device: one poll on the tty and the signal pipe is the only place it sleeps.
+#include "terminal.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "terminal_caps.h"
+#include "terminal_tty.h"
+
+namespace {
+
+constexpr char kMouseOn[] = "\x1b[?1003h\x1b[?1006h";
+constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+constexpr double kEscDelay = 0.025;  // a lone Esc: nothing follows it within this time
+
+double MonotonicSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+ColourDepth DepthFor(int colours) {
+    if (colours >= 256) return ColourDepth::Palette256;
+    if (colours >= 16) return ColourDepth::Ansi16;
+    if (colours >= 8) return ColourDepth::Ansi8;
+    return ColourDepth::Mono;
+}
+
+}  // namespace
+
+TerminalDevice::TerminalDevice(bool mouseWanted) : mouseWanted_(mouseWanted) {
+    clockStart_ = MonotonicSeconds();
+}
+
+TerminalDevice::~TerminalDevice() {
+    Restore();
+}
+
+bool TerminalDevice::Start(std::string& error) {
+    if (started_) return true;
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || !tty::SaveModes()) {
+        error = "standard input and output must be a terminal";
+        return false;
+    }
+    // From here until Restore nothing may write on the screen behind the painter's back.
+    tty::MuteStderr();
+    audio_.Init();  // no audio: the game runs silent
+    ReadCapabilities();
+    signalFd_ =
+        tty::InstallSignals(std::string(kMouseOff) + "\x1b[0m" + showCursor_ + leaveAlternate_);
+    started_ = true;
+    Enter();
+    Resized();
+    return true;
+}
+
+void TerminalDevice::ReadCapabilities() {
+    TerminalCaps caps = ReadTerminalCaps(std::getenv("TERM"));
+    depth_ = DepthFor(caps.colours);
+    mouse_ = mouseWanted_ && caps.mouse;
+    enterAlternate_ = caps.enterAlternate;
+    leaveAlternate_ = caps.leaveAlternate;
+    hideCursor_ = caps.hideCursor;
+    showCursor_ = caps.showCursor;
+    const char* codeset = nl_langinfo(CODESET);
+    utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+    painter_ = std::make_unique<ScreenPainter>(depth_, utf8_);
+    decoder_ = std::make_unique<InputDecoder>(utf8_);
+}
+
+void TerminalDevice::Restore() {
+    if (!started_) return;
+    audio_.Shutdown();
+    Leave();
+    tty::RemoveSignals();
+    tty::UnmuteStderr();
+    started_ = false;
+}
+
+// The game's terminal modes and screen: raw keys, alternate screen, no cursor, mouse reports.
+void TerminalDevice::Enter() {
+    tty::RawModes();
+    Write(enterAlternate_ + hideCursor_ + (mouse_ ? kMouseOn : ""));
+    painter_->Forget();
+}
+
+// The terminal as it was: no mouse reports, plain colours, a clear screen with its cursor.
+void TerminalDevice::Leave() {
+    Write((mouse_ ? std::string(kMouseOff) : std::string()) + "\x1b[0m\x1b[H\x1b[2J" + showCursor_ +
+          leaveAlternate_);
+    tty::RestoreModes();
+}
+
+void TerminalDevice::Write(const std::string& bytes) {
+    size_t at = 0;
+    while (at < bytes.size() && !gone_) {
+        ssize_t n = write(STDOUT_FILENO, bytes.data() + at, bytes.size() - at);
+        if (n > 0) {
+            at += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd out{STDOUT_FILENO, POLLOUT, 0};
+            poll(&out, 1, 100);
+        } else if (n < 0 && errno != EINTR) {
+            gone_ = true;  // the terminal went away: a hang-up follows
+        }
+    }
+}
+
+bool TerminalDevice::Present(const Frame& frame) {
+    lastVideo_ = *frame.video;
+    lastFrame_ = frame;
+    lastFrame_.video = &lastVideo_;
+    haveFrame_ = true;
+    if (!painter_->Fits(lastVideo_.rows)) {
+        Write(painter_->TooSmall(lastVideo_.rows));
+        return false;
+    }
+    Write(painter_->Paint(lastFrame_));
+    return true;
+}
+
+double TerminalDevice::Now() {
+    return MonotonicSeconds() - clockStart_;
+}
+
+// The terminal has a new size (or shows something unknown): the last frame again, in full, or
+// the message that it is too small.
+void TerminalDevice::Resized() {
+    int rows = 24, columns = 80;
+    tty::Size(rows, columns);
+    painter_->Resize(rows, columns);
+    if (!haveFrame_) return;
+    if (painter_->Fits(lastVideo_.rows)) {
+        Write(painter_->Paint(lastFrame_));
+    } else {
+        Write(painter_->TooSmall(lastVideo_.rows));
+    }
+}
+
+void TerminalDevice::Wait(double deadline, bool, InputSink& sink) {
+    for (;;) {
+        bool delivered = false;
+        for (int s; (s = tty::NextSignal()) != 0;) delivered |= HandleSignal(s, sink);
+        if (delivered) return;
+        if (gone_) {
+            sink.Stop(128 + SIGHUP);
+            return;
+        }
+        double now = Now();
+        audio_.CloseIfQuiet(now);
+        double until = std::min(deadline, audio_.CloseTime());
+        if (decoder_->Pending()) until = std::min(until, escDeadline_);
+        timespec timeout{0, 0};
+        if (until > now && until < 1e9) {
+            double wait = until - now;
+            timeout.tv_sec = static_cast<time_t>(wait);
+            timeout.tv_nsec = static_cast<long>((wait - std::floor(wait)) * 1e9);
+        }
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalFd_, POLLIN, 0}};
+        bool forever = until >= 1e9;
+        int ready = ppoll(fds, signalFd_ >= 0 ? 2 : 1, forever ? nullptr : &timeout, nullptr);
+        if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) && ReadInput(sink)) {
+            return;
+        }
+        if (ready > 0 && (fds[1].revents & POLLIN)) continue;
+        now = Now();
+        if (decoder_->Pending() && now >= escDeadline_) {
+            decoder_->Flush(events_);
+            if (Deliver(sink)) return;
+        }
+        if (now >= deadline) return;
+    }
+}
+
+// Reads what the terminal sent; true when the sink was given something.
+bool TerminalDevice::ReadInput(InputSink& sink) {
+    char buffer[4096];
+    ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+    if (n <= 0) {
+        gone_ = true;  // end of input: the terminal is gone
+        sink.Stop(128 + SIGHUP);
+        return true;
+    }
+    decoder_->Feed(std::string_view(buffer, static_cast<size_t>(n)), events_);
+    if (decoder_->Pending()) escDeadline_ = Now() + kEscDelay;
+    return Deliver(sink);
+}
+
+bool TerminalDevice::Deliver(InputSink& sink) {
+    bool any = !events_.empty();
+    for (const InputEvent& e : events_) {
+        int row = e.row - painter_->Top(), column = e.column - painter_->Left();
+        switch (e.kind) {
+            case InputEvent::Kind::Key:
+                sink.Key(e.key);
+                break;
+            case InputEvent::Kind::MouseMoved:
+                if (mouse_) sink.MouseMoved(row, column);
+                break;
+            case InputEvent::Kind::MouseButton:
+                if (mouse_) sink.MouseButtonChanged(e.button, e.pressed, row, column);
+                break;
+            case InputEvent::Kind::Interrupt:
+                sink.Stop(128 + SIGINT);
+                break;
+        }
+    }
+    events_.clear();
+    return any;
+}
+
+// One signal from the pipe; true when the PC must look again (it ends, or the screen changed).
+bool TerminalDevice::HandleSignal(int signal, InputSink& sink) {
+    switch (signal) {
+        case SIGINT:
+        case SIGTERM:
+        case SIGHUP:
+        case SIGQUIT:
+            sink.Stop(128 + signal);
+            return true;
+        case SIGWINCH:
+            Resized();
+            return true;
+        case SIGTSTP:
+            Suspend();
+            return true;
+        case SIGCONT:
+            // Continued (after Ctrl-Z, or a stop we never saw): the terminal may show anything.
+            Enter();
+            Resized();
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Ctrl-Z: the speaker falls silent and the terminal is handed back until the program is
+// continued (SIGCONT then redraws the screen).
+void TerminalDevice::Suspend() {
+    audio_.CloseNow();
+    Leave();
+    tty::StopSelf();
+}
+
+void TerminalDevice::Tone(double start, double frequency, double seconds) {
+    audio_.Tone(start, frequency, seconds, Now());
+}
+
+void TerminalDevice::Silence() {
+    audio_.Silence(Now());
+}

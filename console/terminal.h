@@ -1,0 +1,67 @@
+// The terminal device: the emulated PC shown in the terminal the program runs in, read from
+// its keyboard and mouse, and heard through SDL2 audio.
+//
+// Coordinates: the 80 x 25 or 80 x 50 screen sits centred in the terminal; input positions are
+// handed on relative to it, (row, column) from 1.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device.h"
+#include "terminal_input.h"
+#include "terminal_paint.h"
+#include "terminal_sound.h"
+
+class TerminalDevice : public Device {
+  public:
+    // `mouseWanted` false: the mouse is never read (no tracking is switched on).
+    explicit TerminalDevice(bool mouseWanted = true);
+    ~TerminalDevice() override;
+    TerminalDevice(const TerminalDevice&) = delete;
+    TerminalDevice& operator=(const TerminalDevice&) = delete;
+
+    // Takes over the terminal (standard input and output). False, with the reason, when they
+    // are not a usable terminal.
+    bool Start(std::string& error);
+    // Gives the terminal back as it was: screen cleared, cursor on, mouse tracking off, modes
+    // restored. Safe to call twice.
+    void Restore();
+
+    bool Present(const Frame& frame) override;
+    double Now() override;
+    void Wait(double deadline, bool idle, InputSink& sink) override;
+    void Tone(double start, double frequency, double seconds) override;
+    void Silence() override;
+    bool HasMouse() override { return mouse_; }
+
+  private:
+    void Enter();
+    void Leave();
+    void Write(const std::string& bytes);
+    bool HandleSignal(int signal, InputSink& sink);
+    void Suspend();
+    void Resized();
+    bool ReadInput(InputSink& sink);
+    bool Deliver(InputSink& sink);
+    void ReadCapabilities();
+
+    bool mouseWanted_;
+    bool mouse_ = false;
+    bool started_ = false;
+    bool gone_ = false;  // the terminal hung up
+    int signalFd_ = -1;
+    ColourDepth depth_ = ColourDepth::Ansi8;
+    bool utf8_ = false;
+    std::string enterAlternate_, leaveAlternate_, hideCursor_, showCursor_;
+    std::unique_ptr<ScreenPainter> painter_;
+    std::unique_ptr<InputDecoder> decoder_;
+    std::vector<InputEvent> events_;
+    double escDeadline_ = 0;
+    AudioOutput audio_;
+    VideoMemory lastVideo_;
+    Frame lastFrame_;
+    bool haveFrame_ = false;
+    double clockStart_ = 0;
+};

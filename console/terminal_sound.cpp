@@ -1,0 +1,181 @@
+// The square wave of the PC speaker and its way out through SDL2 audio.
+#include "terminal_sound.h"
+
+#include <SDL.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kTimerClock = 1193182.0;
+constexpr double kRampSeconds = 0.002;  // fade at the edges of sound, so they do not click
+constexpr float kVolume = 0.2f;
+
+// The band-limiting correction of a step at phase 0 (PolyBLEP), so that high tones do not
+// alias into a buzz.
+double Blep(double t, double dt) {
+    if (t < dt) {
+        t /= dt;
+        return t + t - t * t - 1.0;
+    }
+    if (t > 1.0 - dt) {
+        t = (t - 1.0) / dt;
+        return t * t + t + t + 1.0;
+    }
+    return 0.0;
+}
+
+void NoLog(void*, int, SDL_LogPriority, const char*) {}
+
+// Blocks the signals the terminal device handles while SDL starts threads, so that its
+// threads never take them.
+class SignalsBlocked {
+  public:
+    SignalsBlocked() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT}) {
+            sigaddset(&set, s);
+        }
+        pthread_sigmask(SIG_BLOCK, &set, &old_);
+    }
+    ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    SignalsBlocked(const SignalsBlocked&) = delete;
+    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+  private:
+    sigset_t old_;
+};
+
+}  // namespace
+
+double PcTimerFrequency(double hz) {
+    if (!(hz > 0)) return 0;
+    double divisor = std::round(kTimerClock / hz);
+    if (divisor < 1 || divisor > 65536) return 0;
+    return kTimerClock / divisor;
+}
+
+// ---- SquareWave -----------------------------------------------------------------------------
+
+void SquareWave::Add(int64_t start, int64_t end, double frequency) {
+    if (end <= start) return;
+    tones_.push_back(Tone{start, end, frequency});
+}
+
+void SquareWave::Render(float* out, int count) {
+    for (int i = 0; i < count; ++i) out[i] = Next();
+}
+
+float SquareWave::Next() {
+    while (!tones_.empty() && tones_.front().end <= position_) tones_.pop_front();
+    bool on = !tones_.empty() && tones_.front().start <= position_ &&
+              tones_.front().frequency > 0 && tones_.front().frequency * 2 < rate_;
+    if (on) frequency_ = tones_.front().frequency;
+    double step = 1.0 / (kRampSeconds * rate_);
+    level_ = on ? std::min(1.0, level_ + step) : std::max(0.0, level_ - step);
+    ++position_;
+    if (level_ == 0.0) return 0.0f;
+    double dt = frequency_ / rate_;
+    double half = phase_ + 0.5;
+    if (half >= 1.0) half -= 1.0;
+    double value = (phase_ < 0.5 ? 1.0 : -1.0) + Blep(phase_, dt) - Blep(half, dt);
+    phase_ += dt;
+    if (phase_ >= 1.0) phase_ -= 1.0;
+    return static_cast<float>(value * level_) * kVolume;
+}
+
+// ---- AudioOutput ----------------------------------------------------------------------------
+
+bool AudioOutput::Init() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "MORVANTA");
+    SDL_LogSetOutputFunction(NoLog, nullptr);
+    SignalsBlocked blocked;
+    available_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    return available_;
+}
+
+void AudioOutput::Shutdown() {
+    Close();
+    if (available_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    available_ = false;
+}
+
+bool AudioOutput::Open(double now) {
+    SDL_AudioSpec want{};
+    want.freq = 48000;
+    want.format = AUDIO_F32SYS;
+    want.channels = 1;
+    want.samples = 1024;
+    want.callback = &AudioOutput::Callback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    {
+        SignalsBlocked blocked;
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    }
+    if (device_ == 0) {
+        available_ = false;  // no device: silent from now on, with the same timing
+        return false;
+    }
+    wave_ = SquareWave(have.freq);
+    baseTime_ = now;
+    baseSample_ = 0;
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+}
+
+void AudioOutput::Close() {
+    if (device_ == 0) return;
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    closeTime_ = 1e300;
+}
+
+void AudioOutput::Tone(double start, double frequency, double seconds, double now) {
+    if (!available_ || (device_ == 0 && !Open(now))) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    int rate = wave_.Rate();
+    if (wave_.Quiet()) {
+        // Nothing queued: anchor the device clock to the audio timeline afresh, so that the
+        // two clocks never drift apart while tones play back to back.
+        baseTime_ = now;
+        baseSample_ = wave_.Position() + static_cast<int64_t>(kLatency * rate);
+    }
+    auto sample = [&](double t) {
+        return baseSample_ + static_cast<int64_t>(std::llround((t - baseTime_) * rate));
+    };
+    wave_.Add(sample(start), sample(start + seconds), PcTimerFrequency(frequency));
+    closeTime_ = start + seconds + kLatency + 1.0;
+}
+
+void AudioOutput::Silence(double now) {
+    if (device_ == 0) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    wave_.Clear();
+    closeTime_ = now + 0.1;
+}
+
+void AudioOutput::CloseIfQuiet(double now) {
+    if (device_ == 0 || now < closeTime_) return;
+    bool quiet;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        quiet = wave_.Quiet();
+    }
+    if (quiet) {
+        Close();
+    } else {
+        closeTime_ = now + 0.1;
+    }
+}
+
+void AudioOutput::Callback(void* self, unsigned char* stream, int length) {
+    auto* audio = static_cast<AudioOutput*>(self);
+    std::lock_guard<std::mutex> lock(audio->mutex_);
+    audio->wave_.Render(reinterpret_cast<float*>(stream), length / static_cast<int>(sizeof(float)));
+}

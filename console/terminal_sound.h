@@ -1,0 +1,80 @@
+// The speaker's sound: a square wave at the frequencies the PC timer can make, rendered on a
+// timeline of samples (SquareWave, no I/O), and played through SDL2's audio subsystem alone
+// (AudioOutput), opened only while tones sound so that a quiet game has no audio thread.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <mutex>
+
+// The frequency the PC's timer produces when asked for `hz`: its 1193182 Hz clock divided by
+// a whole 16-bit divisor. 0 for a frequency it cannot make (a rest).
+double PcTimerFrequency(double hz);
+
+class SquareWave {
+  public:
+    explicit SquareWave(int sampleRate) : rate_(sampleRate) {}
+
+    // A tone from sample `start` up to (not including) `end`; tones are added in order.
+    void Add(int64_t start, int64_t end, double frequency);
+    // Drops every tone; what sounds fades out.
+    void Clear() { tones_.clear(); }
+    // The next `count` samples (-1..1).
+    void Render(float* out, int count);
+
+    int64_t Position() const { return position_; }
+    // Nothing sounds or waits to sound.
+    bool Quiet() const { return tones_.empty() && level_ == 0.0; }
+    int Rate() const { return rate_; }
+
+  private:
+    struct Tone {
+        int64_t start, end;
+        double frequency;
+    };
+    float Next();
+
+    int rate_;
+    std::deque<Tone> tones_;
+    int64_t position_ = 0;
+    double phase_ = 0;  // 0..1 through the current cycle; carried across tones
+    double frequency_ = 0;
+    double level_ = 0;  // ramps between 0 and 1 at the edges of sound
+};
+
+class AudioOutput {
+  public:
+    ~AudioOutput() { Shutdown(); }
+
+    // Starts SDL's audio subsystem (nothing else of SDL). False when there is no audio: the
+    // game then runs silent.
+    bool Init();
+    void Shutdown();
+
+    // A tone on the device clock (`now` is that clock's present), played `kLatency` seconds
+    // late so that back-to-back tones join without a gap.
+    void Tone(double start, double frequency, double seconds, double now);
+    void Silence(double now);
+    // Stops at once and closes the audio device (the program is being suspended).
+    void CloseNow() { Close(); }
+
+    // When the audio device may be closed (a huge value while it is closed), and the closing
+    // itself once that time has come and nothing sounds.
+    double CloseTime() const { return closeTime_; }
+    void CloseIfQuiet(double now);
+
+    static constexpr double kLatency = 0.06;
+
+  private:
+    bool Open(double now);
+    void Close();
+    static void Callback(void* self, unsigned char* stream, int length);
+
+    bool available_ = false;
+    uint32_t device_ = 0;
+    std::mutex mutex_;  // guards wave_ between the game and SDL's audio thread
+    SquareWave wave_{48000};
+    double baseTime_ = 0;  // the device-clock time of sample baseSample_
+    int64_t baseSample_ = 0;
+    double closeTime_ = 1e300;
+};

@@ -1,0 +1,160 @@
+// Terminal modes, the self-pipe of signals, and the crash handler.
+#include "terminal_tty.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace tty {
+
+namespace {
+
+constexpr int kPipeSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// Shared with the signal handlers: set before they are installed, only read by them.
+struct termios gSaved;
+bool gSavedValid = false;
+int gPipe[2] = {-1, -1};
+char gCrashRestore[256];
+size_t gCrashRestoreLength = 0;
+int gSavedStderr = -1;
+alignas(16) char gAltStack[64 * 1024];
+
+struct sigaction gOldPipe[sizeof kPipeSignals / sizeof kPipeSignals[0]];
+struct sigaction gOldCrash[sizeof kCrashSignals / sizeof kCrashSignals[0]];
+
+void OnSignal(int signal) {
+    int saved = errno;
+    char byte = static_cast<char>(signal);
+    ssize_t ignored = write(gPipe[1], &byte, 1);  // a full pipe: the signal is there already
+    (void)ignored;
+    errno = saved;
+}
+
+// Async-signal-safe only: write, tcsetattr, dup2, raise.
+void OnCrash(int signal) {
+    ssize_t ignored = write(STDOUT_FILENO, gCrashRestore, gCrashRestoreLength);
+    (void)ignored;
+    if (gSavedValid) tcsetattr(STDIN_FILENO, TCSANOW, &gSaved);
+    if (gSavedStderr >= 0) dup2(gSavedStderr, STDERR_FILENO);
+    raise(signal);  // the handler was reset: the default action ends the program
+}
+
+void Install(int signal, void (*handler)(int), int flags, struct sigaction* old) {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    sigaction(signal, &action, old);
+}
+
+}  // namespace
+
+bool SaveModes() {
+    gSavedValid = tcgetattr(STDIN_FILENO, &gSaved) == 0;
+    return gSavedValid;
+}
+
+void RawModes() {
+    if (!gSavedValid) return;
+    struct termios raw = gSaved;
+    raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+    raw.c_lflag |= ISIG;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+}
+
+void RestoreModes() {
+    if (gSavedValid) tcsetattr(STDIN_FILENO, TCSAFLUSH, &gSaved);
+}
+
+int InstallSignals(const std::string& crashRestore) {
+    if (gPipe[0] < 0) {
+        if (pipe(gPipe) != 0) return -1;
+        for (int fd : gPipe) {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+    }
+    gCrashRestoreLength = std::min(crashRestore.size(), sizeof gCrashRestore);
+    std::memcpy(gCrashRestore, crashRestore.data(), gCrashRestoreLength);
+
+    stack_t stack;
+    stack.ss_sp = gAltStack;
+    stack.ss_size = sizeof gAltStack;
+    stack.ss_flags = 0;
+    sigaltstack(&stack, nullptr);  // a stack overflow can still be handled
+
+    int i = 0;
+    for (int s : kPipeSignals) Install(s, OnSignal, SA_RESTART, &gOldPipe[i++]);
+    i = 0;
+    for (int s : kCrashSignals) {
+        Install(s, OnCrash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK, &gOldCrash[i++]);
+    }
+    return gPipe[0];
+}
+
+void RemoveSignals() {
+    int i = 0;
+    for (int s : kPipeSignals) sigaction(s, &gOldPipe[i++], nullptr);
+    i = 0;
+    for (int s : kCrashSignals) sigaction(s, &gOldCrash[i++], nullptr);
+    while (NextSignal() != 0) {
+    }
+}
+
+int NextSignal() {
+    unsigned char byte;
+    if (gPipe[0] < 0 || read(gPipe[0], &byte, 1) != 1) return 0;
+    return byte;
+}
+
+void StopSelf() {
+    struct sigaction ours;
+    Install(SIGTSTP, SIG_DFL, 0, &ours);
+    sigset_t set, old;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &set, &old);
+    raise(SIGTSTP);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    sigaction(SIGTSTP, &ours, nullptr);
+}
+
+void MuteStderr() {
+    if (gSavedStderr >= 0) return;
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0) return;
+    gSavedStderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (gSavedStderr >= 0) dup2(null, STDERR_FILENO);
+    close(null);
+}
+
+void UnmuteStderr() {
+    if (gSavedStderr < 0) return;
+    dup2(gSavedStderr, STDERR_FILENO);
+    close(gSavedStderr);
+    gSavedStderr = -1;
+}
+
+bool Size(int& rows, int& columns) {
+    struct winsize size;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+        return false;
+    }
+    rows = size.ws_row;
+    columns = size.ws_col;
+    return true;
+}
+
+}  // namespace tty

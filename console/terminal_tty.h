@@ -1,0 +1,36 @@
+// The tty and the signals under the terminal device: terminal modes saved and restored, the
+// signals that end, suspend, resume or resize the program turned into bytes on a pipe (so that
+// the device's one poll wakes for them), and a last-ditch restore when the program crashes.
+#pragma once
+
+#include <string>
+
+namespace tty {
+
+// Saves the terminal's modes; false when standard input is not a terminal.
+bool SaveModes();
+// Keys one at a time, unechoed, untranslated; the keyboard still raises SIGINT, SIGQUIT and
+// SIGTSTP (Ctrl-C, Ctrl-\, Ctrl-Z).
+void RawModes();
+// The saved modes again; input not yet read is discarded (a stray mouse report with it).
+void RestoreModes();
+
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP and SIGCONT are written to a pipe;
+// SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT write `crashRestore` to the terminal, restore
+// its modes and end the program as the signal would. Returns the pipe's read end (-1: failed).
+int InstallSignals(const std::string& crashRestore);
+void RemoveSignals();
+// The next signal that arrived, 0 when none is waiting.
+int NextSignal();
+// Stops the program as Ctrl-Z would (returns when it is continued).
+void StopSelf();
+
+// Standard error goes to /dev/null while the game owns the screen (what SDL or ALSA might
+// print would land on it); Unmute puts it back.
+void MuteStderr();
+void UnmuteStderr();
+
+// The terminal's size in cells; false when it cannot be told.
+bool Size(int& rows, int& columns);
+
+}  // namespace tty

@@ -1,0 +1,140 @@
+// Start and end of the terminal device: the command line, a window too small, signals,
+// Ctrl-Z, and the terminal left as it was found.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+
+#include "support/probe_pane.h"
+
+namespace {
+
+TEST(CommandLine, HelpAndVersionPrintAndSucceed) {
+    Finished help = RunCommand({MORVANTA_BINARY, "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: morvanta"), std::string::npos);
+    EXPECT_NE(help.out.find("--no-mouse"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+    Finished version = RunCommand({MORVANTA_BINARY, "--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("morvanta ", 0), 0u);
+}
+
+TEST(CommandLine, UnknownArgumentPrintsUsageAndExitsTwo) {
+    Finished bad = RunCommand({MORVANTA_BINARY, "--colour"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_NE(bad.err.find("Usage: morvanta"), std::string::npos);
+}
+
+TEST(CommandLine, WithoutATerminalExplainsAndExitsOne) {
+    Finished piped = RunCommand({MORVANTA_BINARY});
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_NE(piped.err.find("terminal"), std::string::npos);
+}
+
+TEST(Lifecycle, GameLeavesTheTerminalAsItFoundIt) {
+    TmuxPane pane({MORVANTA_BINARY});
+    Outcome outcome;
+    // The game may end at once or wait on its first screen; a TERM ends it there.
+    if (!pane.WaitForEnd(outcome, 1.0)) {
+        int pid = pane.ProgramPid();
+        ASSERT_GT(pid, 0);
+        kill(pid, SIGTERM);
+        ASSERT_TRUE(pane.WaitForEnd(outcome));
+        EXPECT_EQ(outcome.status, 128 + SIGTERM);
+    } else {
+        EXPECT_EQ(outcome.status, 0);
+    }
+    EXPECT_EQ(outcome.sttyAfter, outcome.sttyBefore);
+    EXPECT_EQ(TerminalFlags(pane), kShellFlags);
+}
+
+TEST(Lifecycle, TooSmallWindowNamesTheSizesAndRedrawsWhenLargeEnough) {
+    TmuxPane pane(Probe({"--rows", "50"}), 80, 24);
+    ASSERT_TRUE(pane.WaitForText("80 x 50"));
+    EXPECT_TRUE(pane.WaitForText("80 x 24"));
+    pane.Resize(79, 50);
+    EXPECT_TRUE(pane.WaitForText("79 x 50"));
+    pane.Resize(80, 50);
+    ASSERT_TRUE(pane.WaitForRow(1, "PROBE 50"));
+    EXPECT_TRUE(pane.WaitForRow(50, "END"));
+    // Shrinking and growing again at any moment: the picture comes back whole.
+    for (int rows : {30, 49, 60, 50}) pane.Resize(80, rows);
+    ASSERT_TRUE(pane.WaitForRow(1, "PROBE 50"));
+    pane.SendKeys({"x"});
+    EXPECT_TRUE(pane.WaitForRow(kKeyRow, "KEY 1 78"));
+    EXPECT_TRUE(pane.WaitForRow(9, "αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■"));
+}
+
+struct SignalCase {
+    int signal;
+    const char* name;
+};
+
+class EndsOnSignal : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(EndsOnSignal, WithStatusAndTheTerminalRestored) {
+    TmuxPane pane(Probe());
+    ASSERT_TRUE(ProbeReady(pane));
+    ASSERT_EQ(pane.Format("#{alternate_on} #{mouse_any_flag}"), "1 1");
+    int pid = pane.ProgramPid();
+    ASSERT_GT(pid, 0);
+    kill(pid, GetParam().signal);
+    Outcome outcome;
+    ASSERT_TRUE(pane.WaitForEnd(outcome));
+    EXPECT_EQ(outcome.status, 128 + GetParam().signal);
+    EXPECT_FALSE(outcome.sttyBefore.empty());
+    EXPECT_EQ(outcome.sttyAfter, outcome.sttyBefore);
+    EXPECT_EQ(TerminalFlags(pane), kShellFlags);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lifecycle, EndsOnSignal,
+                         testing::Values(SignalCase{SIGINT, "INT"}, SignalCase{SIGTERM, "TERM"},
+                                         SignalCase{SIGHUP, "HUP"}, SignalCase{SIGQUIT, "QUIT"},
+                                         SignalCase{SIGSEGV, "SEGV"}, SignalCase{SIGABRT, "ABRT"}),
+                         [](const testing::TestParamInfo<SignalCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+TEST(Lifecycle, CtrlCTypedEndsLikeSigint) {
+    TmuxPane pane(Probe());
+    ASSERT_TRUE(ProbeReady(pane));
+    pane.SendKeys({"C-c"});
+    Outcome outcome;
+    ASSERT_TRUE(pane.WaitForEnd(outcome));
+    EXPECT_EQ(outcome.status, 130);
+    EXPECT_EQ(outcome.sttyAfter, outcome.sttyBefore);
+    EXPECT_EQ(TerminalFlags(pane), kShellFlags);
+}
+
+TEST(Lifecycle, QuitKeyEndsWithTheScreenCleared) {
+    TmuxPane pane(Probe());
+    ASSERT_TRUE(ProbeReady(pane));
+    pane.SendKeys({"q"});
+    Outcome outcome;
+    ASSERT_TRUE(pane.WaitForEnd(outcome));
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.sttyAfter, outcome.sttyBefore);
+    EXPECT_EQ(TerminalFlags(pane), kShellFlags);
+    EXPECT_FALSE(pane.WaitForText("PROBE", 0.2));
+}
+
+TEST(Lifecycle, SuspendGivesTheTerminalBackAndResumeRedraws) {
+    TmuxPane pane(Probe());
+    ASSERT_TRUE(ProbeReady(pane));
+    pane.SendKeys({"k"});
+    ASSERT_TRUE(pane.WaitForRow(kKeyRow, "KEY 1 6B"));
+    int pid = pane.ProgramPid();
+    kill(pid, SIGTSTP);
+    EXPECT_TRUE(pane.WaitFor([&] { return TerminalFlags(pane) == kShellFlags; }));
+    kill(pid, SIGCONT);
+    EXPECT_TRUE(
+        pane.WaitFor([&] { return pane.Format("#{alternate_on} #{mouse_any_flag}") == "1 1"; }));
+    EXPECT_TRUE(pane.WaitForRow(1, "PROBE 25"));
+    EXPECT_TRUE(pane.WaitForRow(kKeyRow, "KEY 1 6B"));
+    pane.SendKeys({"m"});
+    EXPECT_TRUE(pane.WaitForRow(kKeyRow, "KEY 2 6D"));
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// A small program over console.h and the terminal device, for the end-to-end tests and the
+// benchmark: it draws a known picture, then shows every key and mouse press it reads.
+//
+// Screen (rows from 1):
+//   1        "PROBE 25" (or 50)
+//   2-9      every CP437 code, 32 a row, light grey on black (code = 32 * (row - 2) + column - 1)
+//   11-18    the colours: row 11 + background, column 1 + foreground, the foreground's hex digit
+//   20       a blinking yellow "B" on blue in column 1 (not with --no-blink)
+//   22       "KEY <count> <hex bytes of the last key>"
+//   23       "LEFT <presses> <row>,<column>" of the latest left press; 24 likewise "RIGHT"
+//   last     "MOUSE YES" or "MOUSE NO" (the driver's answer to a reset), "END" in columns 78-80
+// 'q' ends it (status 0), 't' plays three tones; signals end it as they end the game.
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "console.h"
+#include "pc.h"
+#include "terminal.h"
+
+namespace {
+
+struct Options {
+    int rows = 25;
+    bool blink = true;
+    bool mouse = true;
+};
+
+void Write(int row, int column, int foreground, int background, const std::string& text) {
+    MoveCursor(static_cast<int16_t>(row), static_cast<int16_t>(column));
+    SetColors(static_cast<int16_t>(foreground), static_cast<int16_t>(background));
+    WriteText(text);
+}
+
+// Writes a status row afresh.
+void Status(int row, const std::string& text) {
+    Write(row, 1, 15, 0, text + std::string(40 - std::min<size_t>(40, text.size()), ' '));
+}
+
+void DrawPicture(const Options& options) {
+    SelectTextScreen();
+    SetScreenSize(80, static_cast<int16_t>(options.rows));
+    SetColors(7, 0);
+    ClearScreen();
+    HideCursor();
+    Write(1, 1, 15, 1, "PROBE " + std::to_string(options.rows));
+    for (int code = 0; code < 256; ++code) {
+        Write(2 + code / 32, 1 + code % 32, 7, 0, std::string(1, static_cast<char>(code)));
+    }
+    for (int background = 0; background < 8; ++background) {
+        for (int foreground = 0; foreground < 16; ++foreground) {
+            Write(11 + background, 1 + foreground, foreground, background,
+                  std::string(1, "0123456789ABCDEF"[foreground]));
+        }
+    }
+    if (options.blink) Write(20, 1, 16 + 14, 1, "B");
+    Status(22, "KEY 0");
+    Status(23, "LEFT 0");
+    Status(24, "RIGHT 0");
+    Write(options.rows, 78, 14, 0, "END");
+}
+
+std::string Hex(const std::string& bytes) {
+    std::string out;
+    char buffer[4];
+    for (unsigned char c : bytes) {
+        std::snprintf(buffer, sizeof buffer, "%s%02X", out.empty() ? "" : " ", c);
+        out += buffer;
+    }
+    return out;
+}
+
+// Shows the presses of one button since the last look.
+void ShowPresses(int16_t button, int row, const char* name, int& total) {
+    int16_t ax = 5, bx = button, cx = 0, dx = 0;
+    CallMouseDriver(ax, bx, cx, dx);
+    if (bx <= 0) return;
+    total += bx;
+    Status(row, std::string(name) + " " + std::to_string(total) + " " + std::to_string(dx / 8 + 1) +
+                    "," + std::to_string(cx / 8 + 1));
+}
+
+void Run(const Options& options) {
+    DrawPicture(options);
+    int16_t ax = 0, bx = 0, cx = 0, dx = 0;
+    CallMouseDriver(ax, bx, cx, dx);
+    Write(options.rows, 1, 15, 0, ax == -1 ? "MOUSE YES" : "MOUSE NO");
+    ax = 1;
+    CallMouseDriver(ax, bx, cx, dx);
+    int keys = 0, left = 0, right = 0;
+    for (;;) {
+        std::string key = PollKey();
+        if (key == "q") return;
+        if (key == "t") {
+            PlayTone(440, 3);
+            PlayTone(880, 3);
+            PlayTone(660, 3);
+        }
+        if (!key.empty()) Status(22, "KEY " + std::to_string(++keys) + " " + Hex(key));
+        ShowPresses(0, 23, "LEFT", left);
+        ShowPresses(1, 24, "RIGHT", right);
+    }
+}
+
+bool Parse(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
+            options.rows = std::strcmp(argv[++i], "50") == 0 ? 50 : 25;
+        } else if (std::strcmp(argv[i], "--no-blink") == 0) {
+            options.blink = false;
+        } else if (std::strcmp(argv[i], "--no-mouse") == 0) {
+            options.mouse = false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    Options options;
+    if (!Parse(argc, argv, options)) {
+        std::fprintf(stderr, "usage: probe [--rows 25|50] [--no-blink] [--no-mouse]\n");
+        return 2;
+    }
+    TerminalDevice device(options.mouse);
+    std::string error;
+    if (!device.Start(error)) {
+        std::fprintf(stderr, "probe: %s\n", error.c_str());
+        return 1;
+    }
+    SetMouseDisabled(!options.mouse);
+    AttachDevice(&device);
+    int status = 0;
+    try {
+        Run(options);
+    } catch (const ProgramEnd& end) {
+        status = end.status;
+    }
+    AttachDevice(nullptr);
+    device.Restore();
+    return status;
+}

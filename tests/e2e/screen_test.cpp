@@ -1,0 +1,118 @@
+// The probe's picture read back from tmux: glyphs, colours in each kind of terminal, blinking,
+// a screen centred in a larger window.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "cp437.h"
+#include "support/probe_pane.h"
+
+namespace {
+
+// The PC colours in the 256-colour palette (the nearest entries of the colour cube and the
+// grey ramp; brown is 130, not the dark yellow of colour 3).
+constexpr std::array<int, 16> kPalette = {16,  19, 34, 37, 124, 127, 130, 248,
+                                          240, 63, 83, 87, 203, 207, 227, 231};
+// PC colour (blue 1, green 2, red 4) to ANSI colour (red 1, green 2, blue 4).
+constexpr std::array<int, 8> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
+
+const PaneCell& At(const PaneScreen& screen, int row, int column) {
+    return screen.at(row - 1).at(column - 1);
+}
+
+TEST(TerminalScreen, EveryCodeShowsItsGlyph) {
+    for (const char* lang : {"C.UTF-8", "C"}) {
+        SCOPED_TRACE(lang);
+        bool utf8 = std::string(lang) != "C";
+        TmuxPane pane(Probe(), 80, 25, "xterm-256color", lang);
+        ASSERT_TRUE(ProbeReady(pane));
+        PaneScreen screen = pane.Cells();
+        for (int code = 0; code < 256; ++code) {
+            uint8_t c = static_cast<uint8_t>(code);
+            std::string want = utf8 ? Cp437Utf8(c) : std::string(1, Cp437Ascii(c));
+            if (want == "\u00a0") want = " ";  // tmux keeps a no-break space as a blank
+            EXPECT_EQ(At(screen, 2 + code / 32, 1 + code % 32).glyph, want) << "code " << code;
+        }
+    }
+}
+
+TEST(TerminalScreen, PcColoursThroughThe256ColourPalette) {
+    TmuxPane pane(Probe(), 80, 25, "xterm-256color");
+    ASSERT_TRUE(ProbeReady(pane));
+    PaneScreen screen = pane.Cells();
+    for (int bg = 0; bg < 8; ++bg) {
+        for (int fg = 0; fg < 16; ++fg) {
+            const PaneCell& cell = At(screen, 11 + bg, 1 + fg);
+            EXPECT_EQ(cell.glyph, std::string(1, "0123456789ABCDEF"[fg]));
+            EXPECT_EQ(cell.foreground, kPalette[fg]) << fg << " on " << bg;
+            EXPECT_EQ(cell.background, kPalette[bg]) << fg << " on " << bg;
+        }
+    }
+}
+
+TEST(TerminalScreen, EightColourTerminalShowsBrightAsBoldWithRedAndBlueSwapped) {
+    TmuxPane pane(Probe(), 80, 25, "xterm");
+    ASSERT_TRUE(ProbeReady(pane));
+    PaneScreen screen = pane.Cells();
+    for (int bg = 0; bg < 8; ++bg) {
+        for (int fg = 0; fg < 16; ++fg) {
+            const PaneCell& cell = At(screen, 11 + bg, 1 + fg);
+            EXPECT_EQ(cell.foreground, kAnsi[fg & 7]) << fg << " on " << bg;
+            EXPECT_EQ(cell.bold, fg >= 8) << fg << " on " << bg;
+            EXPECT_EQ(cell.background, kAnsi[bg]) << fg << " on " << bg;
+        }
+    }
+}
+
+TEST(TerminalScreen, TerminalWithoutColoursUsesBoldAndReverse) {
+    TmuxPane pane(Probe(), 80, 25, "vt100");
+    ASSERT_TRUE(ProbeReady(pane));
+    PaneScreen screen = pane.Cells();
+    EXPECT_TRUE(At(screen, 11, 16).bold);  // white on black
+    EXPECT_FALSE(At(screen, 11, 16).reverse);
+    EXPECT_FALSE(At(screen, 11, 8).bold);       // light grey on black
+    EXPECT_TRUE(At(screen, 12, 1).reverse);     // black on blue
+    EXPECT_TRUE(pane.WaitForText("MOUSE NO"));  // no mouse reports from a vt100
+}
+
+TEST(TerminalScreen, BlinkingCellAlternatesCharacterAndBackground) {
+    TmuxPane pane(Probe(), 80, 25, "xterm-256color");
+    ASSERT_TRUE(ProbeReady(pane));
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        for (const char* glyph : {"B", " "}) {
+            ASSERT_TRUE(pane.WaitFor(
+                [&] {
+                    PaneScreen screen = pane.Cells();
+                    const PaneCell& cell = At(screen, 20, 1);
+                    return cell.glyph == glyph && cell.background == kPalette[1] && !cell.blink;
+                },
+                3))
+                << "blink phase " << glyph;
+        }
+    }
+    PaneScreen screen = pane.Cells();
+    EXPECT_EQ(At(screen, 20, 2).glyph, " ");
+}
+
+TEST(TerminalScreen, ScreenSitsCentredInALargerWindowAndClicksAreRelativeToIt) {
+    TmuxPane pane(Probe(), 100, 60, "xterm-256color");
+    ASSERT_TRUE(ProbeReady(pane));
+    // 25 rows in 60: 17 rows above; 80 columns in 100: 10 columns to the left.
+    std::vector<std::string> rows = pane.Text();
+    ASSERT_GE(rows.size(), 18u);
+    EXPECT_EQ(rows[17].substr(10, 8), "PROBE 25");
+    EXPECT_EQ(rows[16].find_first_not_of(' '), std::string::npos);
+    pane.SendMouse({"\x1b[<0;44;21M", "\x1b[<0;44;21m"});
+    EXPECT_TRUE(pane.WaitForRow(18 + kLeftRow - 1, "LEFT 1 4,34"));
+}
+
+TEST(TerminalScreen, FiftyRowScreenFillsAnEightyByFiftyWindow) {
+    TmuxPane pane(Probe({"--rows", "50"}), 80, 50, "xterm-256color");
+    ASSERT_TRUE(ProbeReady(pane));
+    std::vector<std::string> rows = pane.Text();
+    ASSERT_EQ(rows.size(), 50u);
+    EXPECT_EQ(rows[0].substr(0, 8), "PROBE 50");
+    EXPECT_EQ(rows[49].substr(77, 3), "END");
+}
+
+}  // namespace
