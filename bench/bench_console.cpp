@@ -22,6 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "draw.h"
+#include "headless.h"
+#include "pc.h"
 #include "terminal_paint.h"
 
 namespace {
@@ -34,28 +37,14 @@ double Since(Clock::time_point t) {
 
 // ---- Painter --------------------------------------------------------------------------------
 
-// A full 50-row screen like the board: double-line frame, a grid of cells, text in a few
-// colours on blue and black.
-VideoMemory BoardLike() {
-    VideoMemory video;
-    video.rows = 50;
-    for (int row = 1; row <= 50; ++row) {
-        for (int column = 1; column <= 80; ++column) {
-            Cell& c = video.At(row, column);
-            bool panel = column > 58;
-            c.attr = panel ? MakeAttribute(14, 1) : MakeAttribute(15, 0);
-            c.code = 0;
-            if (row == 1 || row == 50) c.code = 0xCD;
-            if (column == 1 || column == 80) c.code = 0xBA;
-            if (!panel && row > 4 && row < 48 && column > 10 && column < 56) {
-                c.code = (row % 4 == 3) ? 0xC4 : (column % 4 == 0 ? 0xB3 : 0);
-                c.attr = MakeAttribute(7, 0);
-            }
-            if (panel && row > 5 && row < 30 && column > 60 && column < 78) {
-                c.code = static_cast<uint8_t>('A' + (row * 7 + column) % 26);
-            }
-        }
-    }
+// The game's own board screen with its side panel, drawn on the headless device.
+VideoMemory BoardScreen() {
+    HeadlessDevice device;
+    AttachDevice(&device);
+    DrawBoard();
+    DrawSidePanel();
+    VideoMemory video = Video();
+    AttachDevice(nullptr);
     return video;
 }
 
@@ -77,7 +66,7 @@ VideoMemory WorstCase() {
 void PainterFigures() {
     std::printf("Painter (256 colours, UTF-8, 80 x 50 terminal):\n");
     for (bool worst : {false, true}) {
-        VideoMemory video = worst ? WorstCase() : BoardLike();
+        VideoMemory video = worst ? WorstCase() : BoardScreen();
         Frame frame;
         frame.video = &video;
         ScreenPainter painter(ColourDepth::Palette256, true);
@@ -85,21 +74,28 @@ void PainterFigures() {
         size_t full = painter.Paint(frame).size();
         size_t unchanged = painter.Paint(frame).size();
         std::printf("  %-28s full repaint %6zu bytes, unchanged frame %zu bytes\n",
-                    worst ? "every cell new colours:" : "board-like screen:", full, unchanged);
+                    worst ? "every cell new colours:" : "the board screen:", full, unchanged);
     }
-    VideoMemory video = BoardLike();
+    VideoMemory video = BoardScreen();
     Frame frame;
     frame.video = &video;
     ScreenPainter painter(ColourDepth::Palette256, true);
     painter.Resize(50, 80);
     painter.Paint(frame);
-    // A letter of the side panel changes, as a name being typed does.
-    video.At(20, 70).code = '#';
-    size_t sameColours = painter.Paint(frame).size();
-    video.At(30, 30) = Cell{'X', MakeAttribute(12, 4)};  // new colours too
+    // A name typed into the side panel: each letter the cell after the one before.
+    const uint8_t attr = MakeAttribute(14, 1);
+    video.At(20, 65) = Cell{'A', attr};
+    painter.Paint(frame);
+    video.At(20, 66) = Cell{'B', attr};
+    size_t next = painter.Paint(frame).size();
+    video.At(30, 65) = Cell{'C', attr};  // elsewhere, in the colours last written
+    size_t elsewhere = painter.Paint(frame).size();
+    video.At(40, 10) = Cell{0xDB, MakeAttribute(12, 4)};  // elsewhere, in new colours
     size_t newColours = painter.Paint(frame).size();
-    std::printf("  one changed cell: %zu bytes (colours as the pen), %zu bytes (new colours)\n",
-                sameColours, newColours);
+    std::printf(
+        "  one changed cell: %zu bytes (the next cell of a name), %zu bytes (elsewhere,\n"
+        "  same colours), %zu bytes (elsewhere, new foreground and background)\n",
+        next, elsewhere, newColours);
 }
 
 // ---- The probe in a pseudo-terminal ---------------------------------------------------------
