@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +28,23 @@ double MonotonicSeconds() {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Whether the terminal takes UTF-8: the locale's character set, or, when that locale is not
+// installed (the C library then falls back to ASCII), what its name says.
+bool Utf8Locale() {
+    const char* codeset = nl_langinfo(CODESET);
+    if (codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0) return true;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value == nullptr || *value == '\0') continue;
+        std::string v = value;
+        for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        bool named = v.find("utf-8") != std::string::npos || v.find("utf8") != std::string::npos;
+        return named && std::setlocale(LC_CTYPE, nullptr) != nullptr &&
+               std::strcmp(std::setlocale(LC_CTYPE, nullptr), "C") == 0;
+    }
+    return false;
 }
 
 ColourDepth DepthFor(int colours) {
@@ -71,8 +90,7 @@ void TerminalDevice::ReadCapabilities() {
     leaveAlternate_ = caps.leaveAlternate;
     hideCursor_ = caps.hideCursor;
     showCursor_ = caps.showCursor;
-    const char* codeset = nl_langinfo(CODESET);
-    utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+    utf8_ = Utf8Locale();
     painter_ = std::make_unique<ScreenPainter>(depth_, utf8_);
     decoder_ = std::make_unique<InputDecoder>(utf8_);
 }

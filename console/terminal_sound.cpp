@@ -90,18 +90,15 @@ float SquareWave::Next() {
 
 // ---- AudioOutput ----------------------------------------------------------------------------
 
-bool AudioOutput::Init() {
+void AudioOutput::Init() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "MORVANTA");
     SDL_LogSetOutputFunction(NoLog, nullptr);
-    SignalsBlocked blocked;
-    available_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    return available_;
+    available_ = true;
 }
 
 void AudioOutput::Shutdown() {
     Close();
-    if (available_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     available_ = false;
 }
 
@@ -115,11 +112,16 @@ bool AudioOutput::Open(double now) {
     want.userdata = this;
     SDL_AudioSpec have{};
     {
+        // The subsystem lives only while the device is open: some of its back ends keep a
+        // thread that wakes many times a second even with nothing to play.
         SignalsBlocked blocked;
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+            device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+            if (device_ == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
     }
     if (device_ == 0) {
-        available_ = false;  // no device: silent from now on, with the same timing
+        available_ = false;  // no audio: silent from now on, with the same timing
         return false;
     }
     wave_ = SquareWave(have.freq);
@@ -132,6 +134,7 @@ bool AudioOutput::Open(double now) {
 void AudioOutput::Close() {
     if (device_ == 0) return;
     SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     device_ = 0;
     closeTime_ = 1e300;
 }

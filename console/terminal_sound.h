@@ -1,6 +1,6 @@
 // The speaker's sound: a square wave at the frequencies the PC timer can make, rendered on a
 // timeline of samples (SquareWave, no I/O), and played through SDL2's audio subsystem alone
-// (AudioOutput), opened only while tones sound so that a quiet game has no audio thread.
+// (AudioOutput), open only while tones sound so that a quiet game has no audio thread.
 #pragma once
 
 #include <cstdint>
@@ -46,9 +46,9 @@ class AudioOutput {
   public:
     ~AudioOutput() { Shutdown(); }
 
-    // Starts SDL's audio subsystem (nothing else of SDL). False when there is no audio: the
-    // game then runs silent.
-    bool Init();
+    // Prepares SDL (its audio subsystem alone, started with the first tone of a series and
+    // stopped a second after the last). Without audio the game runs silent.
+    void Init();
     void Shutdown();
 
     // A tone on the device clock (`now` is that clock's present), played `kLatency` seconds

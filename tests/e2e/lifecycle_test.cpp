@@ -137,4 +137,19 @@ TEST(Lifecycle, SuspendGivesTheTerminalBackAndResumeRedraws) {
     EXPECT_TRUE(pane.WaitForRow(kKeyRow, "KEY 2 6D"));
 }
 
+TEST(Lifecycle, TonesKeepTheirTimeWithOrWithoutAnAudioDevice) {
+    // "dummy" plays into nothing; "alsa" finds no sound card here and complains on stderr,
+    // which must not reach the screen.
+    for (const char* driver : {"SDL_AUDIODRIVER=dummy", "SDL_AUDIODRIVER=alsa"}) {
+        SCOPED_TRACE(driver);
+        TmuxPane pane({"env", driver, PROBE_BINARY});
+        ASSERT_TRUE(ProbeReady(pane));
+        pane.SendKeys({"t", "k"});
+        EXPECT_TRUE(pane.WaitForRow(kKeyRow, "KEY 2 6B"));
+        std::vector<std::string> rows = pane.Text();
+        EXPECT_EQ(rows[0], "PROBE 25");
+        for (const std::string& row : rows) EXPECT_EQ(row.find("ALSA"), std::string::npos) << row;
+    }
+}
+
 }  // namespace

@@ -21,7 +21,9 @@ const PaneCell& At(const PaneScreen& screen, int row, int column) {
 }
 
 TEST(TerminalScreen, EveryCodeShowsItsGlyph) {
-    for (const char* lang : {"C.UTF-8", "C"}) {
+    // en_US.UTF-8 is not installed here: the C library falls back to ASCII, the terminal
+    // still takes UTF-8.
+    for (const char* lang : {"C.UTF-8", "C", "en_US.UTF-8"}) {
         SCOPED_TRACE(lang);
         bool utf8 = std::string(lang) != "C";
         TmuxPane pane(Probe(), 80, 25, "xterm-256color", lang);
