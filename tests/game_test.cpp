@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console.h"
+#include "draw.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -414,4 +415,69 @@ TEST_F(TurnTest, EndMenuWorksByKeysAloneWithoutAMouse) {
     ASSERT_EQ(RunOnBoard(AskEndOfGame), End::Returned);
     EXPECT_EQ(Game().endChoice, "Q");
     EXPECT_TRUE(Tones().empty());
+}
+
+// ---- Whatever is typed ----
+
+namespace {
+
+// Every key a player can press that is no column letter and no Q: the single bytes and the
+// keys without a character ("\0" + scan code).
+std::vector<std::string> EveryOtherKey() {
+    std::vector<std::string> keys;
+    for (int code = 1; code < 256; ++code) {
+        const char ch = static_cast<char>(code);
+        const char upper = UpperCase(std::string(1, ch))[0];
+        if ((upper >= 'A' && upper <= 'K') || upper == 'Q' || ch == '\r') continue;
+        keys.emplace_back(1, ch);
+    }
+    for (int scan = 0; scan < 256; ++scan)
+        keys.push_back(std::string(1, '\0') + static_cast<char>(scan));
+    return keys;
+}
+
+// The screen outside one row's field is as it was.
+void ExpectUnchangedOutside(const VideoMemory& before, int row, int from, int to) {
+    int changed = 0;
+    for (int r = 1; r <= before.rows; ++r) {
+        for (int c = 1; c <= kColumns; ++c) {
+            if (r == row && c >= from && c <= to) continue;
+            changed += !(Video().At(r, c) == before.At(r, c));
+        }
+    }
+    EXPECT_EQ(changed, 0);
+}
+
+}  // namespace
+
+TEST_F(TurnTest, AnyOtherKeyIsRefusedAndDrawsOnlyInTheField) {
+    ASSERT_EQ(Run([] {
+                  SetScreenSize(80, 50);
+                  DrawBoard();
+                  DrawSidePanel();
+                  Game().firstTurn = "YES";
+                  ShowTurn();
+                  ReadColumnFromKeyboard(Game().columnChoice);
+              }),
+              End::ScriptEnded);
+    const VideoMemory before = Video();
+    Game().firstTurn = "";
+    Game().columnHeight = {};
+    const std::vector<std::string> keys = EveryOtherKey();
+    for (const std::string& key : keys) device.Key(key).Type("\r");
+    device.Type("e\r");
+    ASSERT_EQ(Run([] { ReadColumnFromKeyboard(Game().columnChoice); }), End::Returned);
+    EXPECT_EQ(Game().columnChoice, "E");
+    // Keys without a character leave the line empty, which is refused like the rest.
+    EXPECT_EQ(Warbles(Tones()), static_cast<int>(keys.size()));
+    ExpectUnchangedOutside(before, 42, 14, 18);
+
+    device.ClearTones();
+    for (const std::string& key : keys) device.Key(key);
+    device.Type("f");
+    const VideoMemory beforeMouse = Video();
+    ASSERT_EQ(Run([] { ReadColumnWithMouse(Game().columnChoice); }), End::Returned);
+    EXPECT_EQ(Game().columnChoice, "F");
+    EXPECT_EQ(Warbles(Tones()), static_cast<int>(keys.size()));
+    ExpectUnchangedOutside(beforeMouse, 0, 0, 0);
 }

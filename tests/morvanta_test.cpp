@@ -531,3 +531,55 @@ TEST_F(PlayGameTest, WinOnTheNinetyNinthMoveIsAWin) {
     EXPECT_EQ(CountTones(Tones(), 550), 3);
     EXPECT_EQ(CountTones(Tones(), 525), 0);
 }
+
+// ---- The whole program ----
+
+class RunGameTest : public GameTest {
+  protected:
+    // The title (any key, S, the shareware page's key) and PLAY in the options menu.
+    void ThroughTheMenus() { device.Type(" s a"); }
+};
+
+TEST_F(RunGameTest, WonGameEntersTheTopTenAndPlayAgainAsksBothNames) {
+    WriteFile("SOUND.DAT", "0,0\r\n");
+    ThroughTheMenus();
+    device.Type("n").Type("ann\rbob\r");
+    TypeMoves(device, "ABABABA");
+    device.Type(" p ");  // the banner's key, PLAY, the top ten's key
+    device.Type("y").Type("cy\rdi\r");
+    ASSERT_EQ(Run(RunGame), End::ScriptEnded);  // the second game's first column entry
+    EXPECT_EQ(FileBytes("TOPSCORE.DAT").substr(0, 8), "7,\"ANN\",");
+    EXPECT_EQ(CountTones(Tones(), 12000), 7);
+    EXPECT_EQ(CountTones(Tones(), 550), 3);
+    const GameState& game = Game();
+    EXPECT_EQ(game.useMouse, "Y");
+    EXPECT_EQ(game.playerName[1], "CY");
+    EXPECT_EQ(game.playerName[2], "DI");
+    EXPECT_EQ(game.currentPlayer, 1);
+    EXPECT_EQ(game.firstTurn, "YES");
+    EXPECT_EQ(game.moveCount, 0);
+    EXPECT_EQ(game.cells, GameState{}.cells);
+    EXPECT_EQ(game.endChoice, "");
+    EXPECT_EQ(game.winMark, "");
+    EXPECT_EQ(Codes(36, 14, 15), "CY");
+}
+
+TEST_F(RunGameTest, TiedGameLeavesTheTopTenAloneAndMenuLeadsOut) {
+    WriteFile("SOUND.DAT", "0,0\r\n");
+    const std::string scores =
+        "9,\"ZED\",0,\"\",0,\"\",0,\"\",0,\"\",0,\"\",0,\"\",0,\"\",0,\"\",0,\"\"\r\n";
+    WriteFile("TOPSCORE.DAT", scores);
+    ThroughTheMenus();
+    device.Type("n").Type("ann\rbob\r");
+    TypeMoves(device, kTieMoves);
+    device.Type(" m");  // any key on the tie panel, MENU
+    device.Type("d ");  // EXIT in the options menu, any key on the closing screen
+    ASSERT_EQ(Run(RunGame), End::ProgramEnded);
+    EXPECT_EQ(exitStatus, 0);
+    EXPECT_EQ(FileBytes("TOPSCORE.DAT"), scores);
+    EXPECT_EQ(FileBytes("SOUND.DAT"), "0,0\r\n");
+    EXPECT_EQ(CountTones(Tones(), 12000), 99);
+    EXPECT_EQ(CountTones(Tones(), 550), 0);
+    EXPECT_EQ(CountTones(Tones(), 525), 1);
+    EXPECT_TRUE(device.ScriptDone());
+}
