@@ -5,8 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make pkg-config libncurses-dev libsdl2-dev)
+tests=OFF
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(libgtest-dev libgmock-dev libbenchmark-dev tmux libvterm-dev clang-format)
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev tmux libvterm-dev clang-format git)
+    tests=ON
 fi
 
 missing=()
@@ -23,5 +25,7 @@ if ((${#missing[@]})); then
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo ${MORVANTA_CMAKE_FLAGS:-} >/dev/null
+# The game alone needs no test libraries; the tests and benchmarks are built only with --test.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANTA_TESTS=$tests \
+    -DMORVANTA_BENCH=$tests ${MORVANTA_CMAKE_FLAGS:-} >/dev/null
 cmake --build build -j "$jobs"
