@@ -18,17 +18,20 @@ struct ScreenLine {
     const char* text;
 };
 
+// Writes one line of a screen table.
 void Write(const ScreenLine& line) {
     MoveCursor(line.row, line.column);
     SetColors(line.foreground, line.background);
     WriteLine(line.text);
 }
 
+// Any key at all goes on; it is used up.
 void WaitForAnyKey() {
     while (PollKey().empty()) {
     }
 }
 
+// The refusal sound, which the turns and the end menu give only with the sound on.
 void RefusalSound() {
     if (Game().soundOff == 0) ErrorBeep();
 }
@@ -57,6 +60,7 @@ constexpr int16_t kFieldRow = 42;
 constexpr int16_t kFieldColumn = 14;
 constexpr int16_t kFieldWidth = 5;  // the cells a refusal blanks, so nothing typed stays behind
 
+// Five blanks where the column is typed.
 void ClearColumnField() {
     MoveCursor(kFieldRow, kFieldColumn);
     SetColors(15, 4);
@@ -132,6 +136,7 @@ constexpr MenuChoice kEndMenu[] = {
 constexpr int16_t kMenuColumn = 6;
 constexpr int16_t kMenuFromX = 48, kMenuToX = 96;  // columns 7..13
 
+// The red panel with the grey box of MENU, PLAY and QUIT, their brackets in red.
 void DrawEndMenu() {
     ClearSidePanel();
     for (int16_t row = 33; row <= 45; ++row) {

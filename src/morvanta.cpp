@@ -21,6 +21,7 @@ struct ScreenLine {
     const char* text;
 };
 
+// Writes one line of a screen table.
 void Write(const ScreenLine& line) {
     MoveCursor(line.row, line.column);
     SetColors(line.foreground, line.background);
@@ -117,6 +118,7 @@ void ReadName(int16_t row, std::string& name) {
     name = UpperCase(name);
 }
 
+// Both players' names, asked in the message box: the first name entered moves first.
 void EnterNames() {
     MoveCursor(39, 3);
     SetColors(0, 7);
@@ -163,6 +165,7 @@ constexpr char kFullBlock = '\xDB';
 constexpr int16_t kPlayerOneColour = 10;
 constexpr int16_t kPlayerTwoColour = 14;
 
+// One cell of the board: a full block on black (colour 0 shows an empty cell).
 void DrawBlock(int16_t row, int16_t column, int16_t colour) {
     MoveCursor(row, column);
     SetColors(colour, 0);
@@ -189,6 +192,7 @@ void PlayFanfare() {
     }
 }
 
+// Any key at all goes on; it is used up.
 void WaitForAnyKey() {
     while (PollKey().empty()) {
     }
