@@ -20,15 +20,16 @@ namespace {
 // Records the modes before and after the program and its status, then keeps the pane open so
 // the screen it left can still be read.
 constexpr const char* kWrapper =
-    "stty -g > stty.before\n"
+    "d=$(dirname \"$0\")\n"
+    "stty -g > \"$d/stty.before\"\n"
     "ulimit -c 0\n"
     // Ctrl-C, Ctrl-\ and Ctrl-Z reach the whole foreground group, this shell too: it must
     // outlive them (a trap, unlike an ignored signal, is not handed on to the program).
     "trap : INT QUIT TSTP\n"
     "\"$@\"\n"
     "s=$?\n"
-    "stty -g > stty.after\n"
-    "echo $s > status.part && mv status.part status\n"
+    "stty -g > \"$d/stty.after\"\n"
+    "echo $s > \"$d/status.part\" && mv \"$d/status.part\" \"$d/status\"\n"
     "exec sleep 3600\n";
 
 constexpr const char* kConfig =
@@ -186,17 +187,19 @@ Finished RunCommand(const std::vector<std::string>& argv) {
 }
 
 TmuxPane::TmuxPane(const std::vector<std::string>& argv, int columns, int rows,
-                   const std::string& term, const std::string& lang)
+                   const std::string& term, const std::string& lang, const std::string& directory)
     : columns_(columns) {
     static std::atomic<int> counter{0};
     char dir[] = "/tmp/morvanta-e2e-XXXXXX";
     dir_ = mkdtemp(dir) ? dir : "/tmp";
+    workDir_ = directory.empty() ? dir_ : directory;
     socket_ = "morvanta-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
     std::ofstream(dir_ + "/tmux.conf") << kConfig;
     std::ofstream(dir_ + "/run.sh") << kWrapper;
-    std::string command =
-        "cd " + Quote(dir_) + " && exec env -u TMUX -u COLORTERM TERM=" + Quote(term) +
-        " LANG=" + Quote(lang) + " LC_ALL=" + Quote(lang) + " " + kQuietAudio + " sh run.sh";
+    std::string command = "cd " + Quote(workDir_) +
+                          " && exec env -u TMUX -u COLORTERM TERM=" + Quote(term) +
+                          " LANG=" + Quote(lang) + " LC_ALL=" + Quote(lang) + " " + kQuietAudio +
+                          " sh " + Quote(dir_ + "/run.sh");
     for (const std::string& a : argv) command += " " + Quote(a);
     Tmux({"new-session", "-d", "-s", "main", "-x", std::to_string(columns), "-y",
           std::to_string(rows), command});

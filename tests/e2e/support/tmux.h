@@ -33,9 +33,11 @@ inline constexpr const char* kQuietAudio = "SDL_AUDIODRIVER=dummy";
 class TmuxPane {
   public:
     // Runs `argv` in a new pane of `columns` x `rows` with the given TERM and LANG, wrapped in a
-    // shell that notes `stty -g` before and after it and its exit status.
+    // shell that notes `stty -g` before and after it and its exit status. The program's working
+    // directory is `directory` (which the pane leaves in place), or a fresh one of its own.
     TmuxPane(const std::vector<std::string>& argv, int columns = 80, int rows = 25,
-             const std::string& term = "xterm-256color", const std::string& lang = "C.UTF-8");
+             const std::string& term = "xterm-256color", const std::string& lang = "C.UTF-8",
+             const std::string& directory = "");
     ~TmuxPane();
     TmuxPane(const TmuxPane&) = delete;
     TmuxPane& operator=(const TmuxPane&) = delete;
@@ -53,6 +55,8 @@ class TmuxPane {
     std::string Format(const std::string& format);  // display-message -p
     // The pid of the program the wrapper shell started (0 when it is not running).
     int ProgramPid();
+    // The program's working directory.
+    const std::string& Directory() const { return workDir_; }
 
     // Polls until `ready` holds; false after `seconds`.
     bool WaitFor(const std::function<bool()>& ready, double seconds = 10);
@@ -65,7 +69,7 @@ class TmuxPane {
   private:
     std::string Tmux(const std::vector<std::string>& args);
 
-    std::string socket_, dir_;
+    std::string socket_, dir_, workDir_;
     int columns_;
 };
 
