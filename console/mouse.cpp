@@ -42,7 +42,9 @@ void MouseDriver::Moved(int row, int column) {
 }
 
 void MouseDriver::ButtonChanged(MouseButton button, bool pressed, int row, int column) {
-    Moved(row, column);
+    // A release comes where the press was (motion in between is reported as motion): moving
+    // the pointer there again would undo a pointer the game has put back since the press.
+    if (pressed) Moved(row, column);
     Button& b = buttons_[static_cast<size_t>(button)];
     if (pressed && !b.down) {
         if (b.presses < 32767) ++b.presses;

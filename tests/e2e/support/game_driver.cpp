@@ -76,6 +76,12 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+int Utf8Length(const std::string& text) {
+    int count = 0;
+    for (unsigned char c : text) count += (c & 0xC0) != 0x80;
+    return count;
+}
+
 std::string Hex(const std::string& bytes) {
     static const char* kDigits = "0123456789ABCDEF";
     std::string out;
@@ -118,7 +124,7 @@ std::string GameScreen::Glyphs(int row, int column, int count) const {
 }
 
 bool GameScreen::Shows(int row, int column, const std::string& text) const {
-    return Glyphs(row, column, static_cast<int>(text.size())) == text;
+    return Glyphs(row, column, Utf8Length(text)) == text;
 }
 
 bool GameScreen::Coloured(int row, int column, int count, int foreground, int background) const {
@@ -164,7 +170,8 @@ bool BoardModel::Drop(int column) {
     int row = ++height[static_cast<size_t>(column)];
     owner[static_cast<size_t>(column * kRows + row - 1)] = player;
     ++moves;
-    return CompletesLine(*this, column, row);
+    won = CompletesLine(*this, column, row);
+    return won;
 }
 
 bool CompletesLine(const BoardModel& board, int column, int row) {
@@ -237,9 +244,12 @@ testing::AssertionResult GameDriver::StaysUnchanged(int screenRows, double secon
                 for (int column = 1; column <= kPaneColumns; ++column) {
                     const PaneCell& a = first.At(row, column);
                     const PaneCell& b = now.At(row, column);
-                    if (a.foreground == b.foreground && a.background == b.background &&
-                        (a.glyph == b.glyph || a.glyph == " " || b.glyph == " ")) {
-                        continue;  // the same, or a blinking cell in its other phase
+                    // A blank shows only its background; a blinking cell is a blank in one
+                    // of its phases.
+                    const bool blank = a.glyph == " " || b.glyph == " ";
+                    if (a.background == b.background &&
+                        (blank || (a.glyph == b.glyph && a.foreground == b.foreground))) {
+                        continue;
                     }
                     changed = std::to_string(row) + "," + std::to_string(column) + " became \"" +
                               b.glyph + "\"; the screen:\n" + now.Dump();
@@ -332,7 +342,11 @@ bool GameDriver::Landed(const GameScreen& screen, int column, int row, int colou
            cell.background == kPalette[kBlack];
 }
 
-testing::AssertionResult GameDriver::Play(char letter, Choose how) {
+testing::AssertionResult GameDriver::WaitForLetterRowPointer(int column) {
+    return WaitForPointer(kBoardScreen, kLetterRow, column, kLetterRow, kLetterRow, 31, 77, kBlack);
+}
+
+testing::AssertionResult GameDriver::Play(char letter, Choose how, int clickRow, int clickColumn) {
     const int column = letter - 'A';
     const std::string key(1, static_cast<char>(letter - 'A' + 'a'));
     switch (how) {
@@ -343,7 +357,8 @@ testing::AssertionResult GameDriver::Play(char letter, Choose how) {
             Keys({key});
             break;
         case Choose::Click:
-            Click(kBoardScreen, kLetterRow, ScreenColumnOf(column));
+            Click(kBoardScreen, clickRow != 0 ? clickRow : kLetterRow,
+                  clickColumn != 0 ? clickColumn : ScreenColumnOf(column));
             break;
     }
     const int mover = board.player;
@@ -373,8 +388,14 @@ testing::AssertionResult GameDriver::Play(char letter, Choose how) {
 }
 
 testing::AssertionResult GameDriver::PlayAll(const std::string& columns, Choose how) {
-    for (char c : columns) {
-        if (auto r = Play(c, how); !r) return r << " (playing " << c << " of " << columns << ")";
+    for (size_t k = 0; k < columns.size(); ++k) {
+        auto r = Play(columns[k], how);
+        if (!r) return r << " (move " << k + 1 << " of " << columns << ")";
+        const bool over = board.won || board.moves == kColumns * kRows;
+        if (over && k + 1 < columns.size()) {
+            return testing::AssertionFailure()
+                   << "the game ended at move " << k + 1 << " of " << columns;
+        }
     }
     return testing::AssertionSuccess();
 }

@@ -57,6 +57,8 @@ class TempDirectory {
 // A file's bytes; nothing when it does not exist.
 std::optional<std::string> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
+// The characters of a UTF-8 text (one screen cell each).
+int Utf8Length(const std::string& text);
 // Bytes as "30 2C 30 0D 0A", for messages.
 std::string Hex(const std::string& bytes);
 
@@ -68,7 +70,7 @@ class GameScreen {
     const PaneCell& At(int row, int column) const;
     // The glyphs of `count` cells from (row, column).
     std::string Glyphs(int row, int column, int count) const;
-    // The text (one glyph per character, ASCII) stands at (row, column).
+    // The text (UTF-8, one cell per character) stands at (row, column).
     bool Shows(int row, int column, const std::string& text) const;
     // The cells show these PC colours (a blank only its background).
     bool Coloured(int row, int column, int count, int foreground, int background) const;
@@ -91,10 +93,12 @@ struct BoardModel {
     std::array<int, kColumns * kRows> owner{};  // column * 9 + row - 1: 0 empty, 1 or 2
     int player = 1;
     int moves = 0;
+    bool won = false;
     std::array<std::string, 3> names;  // [1], [2]
 
     int At(int column, int row) const { return owner[column * kRows + row - 1]; }
-    // Drops the mover's piece into the column; true when it completes four in a row.
+    // Drops the mover's piece into the column; true (and `won`) when it completes four in a
+    // row.
     bool Drop(int column);
 };
 
@@ -151,13 +155,16 @@ class GameDriver {
                                         bool mouse);
     // One move in column 'A'..'K', then waits until the piece stands in its cell and the game
     // has gone on: the other player's turn (in mouse play with the pointer back at row 7,
-    // column 32), the winner banner, or the tie panel.
-    testing::AssertionResult Play(char column, Choose how);
+    // column 32), the winner banner, or the tie panel. A click goes to the column's letter
+    // unless a cell is given.
+    testing::AssertionResult Play(char column, Choose how, int clickRow = 0, int clickColumn = 0);
     // Moves in order; every one must leave the game going on except perhaps the last.
     testing::AssertionResult PlayAll(const std::string& columns, Choose how);
     // The turn box shows the player whose turn it is; in mouse play the pointer waits at row 7,
     // column 32.
     testing::AssertionResult WaitForTurn();
+    // The pointer stands on the letter row (row 7) at the column.
+    testing::AssertionResult WaitForLetterRowPointer(int column);
     testing::AssertionResult WaitForWinner(const std::string& name);
     testing::AssertionResult WaitForEndMenu();
     testing::AssertionResult WaitForTopTen();
