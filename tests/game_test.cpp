@@ -10,20 +10,9 @@
 #include "console.h"
 #include "draw.h"
 #include "support/game_fixture.h"
+#include "support/helpers.h"
 
 namespace {
-
-int Warbles(const std::vector<LoggedTone>& tones) {
-    return static_cast<int>(std::count_if(
-               tones.begin(), tones.end(),
-               [](const LoggedTone& t) { return t.frequency == 1260 || t.frequency == 1530; })) /
-           7;
-}
-
-std::string Visible(std::string codes) {
-    std::replace(codes.begin(), codes.end(), '\0', ' ');
-    return codes;
-}
 
 // A text at a place in one colour pair.
 struct Item {

@@ -8,27 +8,7 @@
 
 #include "console.h"
 #include "support/game_fixture.h"
-
-namespace {
-
-int CountTones(const std::vector<LoggedTone>& tones, double frequency) {
-    int count = 0;
-    for (const LoggedTone& tone : tones) count += tone.frequency == frequency;
-    return count;
-}
-
-// Refusal warbles in the log (seven tones each).
-int Warbles(const std::vector<LoggedTone>& tones) {
-    return (CountTones(tones, 1260) + CountTones(tones, 1530)) / 7;
-}
-
-// Cells as they look: code 0 shows as a blank.
-std::string Visible(std::string codes) {
-    std::replace(codes.begin(), codes.end(), '\0', ' ');
-    return codes;
-}
-
-}  // namespace
+#include "support/helpers.h"
 
 TEST(UpperCase, ChangesOnlyTheLettersAToZ) {
     EXPECT_EQ(UpperCase("ann"), "ANN");

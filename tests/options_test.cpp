@@ -1,15 +1,13 @@
 // The options menu: the sound setting and SOUND.DAT, deleting the top ten, leaving, the keys
 // and the presses on the items.
-#include <sys/resource.h>
-
 #include <cmath>
-#include <csignal>
 #include <string>
 #include <vector>
 
 #include "draw.h"
 #include "game.h"
 #include "morvanta.h"
+#include "support/helpers.h"
 #include "support/pc_fixture.h"
 
 namespace {
@@ -27,25 +25,6 @@ bool IsWarble(const std::vector<LoggedTone>& tones, std::size_t from) {
     }
     return true;
 }
-
-class FileWritesFail {
-  public:
-    FileWritesFail() {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit none = old_;
-        none.rlim_cur = 0;
-        setrlimit(RLIMIT_FSIZE, &none);
-    }
-    ~FileWritesFail() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-  private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 }  // namespace
 

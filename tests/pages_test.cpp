@@ -5,6 +5,7 @@
 
 #include "draw.h"
 #include "morvanta.h"
+#include "support/helpers.h"
 #include "support/pc_fixture.h"
 
 namespace {
@@ -21,12 +22,6 @@ void PressKey(HeadlessDevice& device, const std::string& key) {
     } else {
         device.Type(key);
     }
-}
-
-int CountFrequency(const std::vector<LoggedTone>& tones, double frequency) {
-    int count = 0;
-    for (const LoggedTone& tone : tones) count += tone.frequency == frequency ? 1 : 0;
-    return count;
 }
 
 }  // namespace
@@ -104,8 +99,8 @@ TEST_P(TitleChoice, SAndIInEitherCaseEveryOtherKeyWarbles) {
             // The blank meant for the page is refused too: two warbles on the title.
             EXPECT_EQ(end, End::ScriptEnded) << c.what;
             EXPECT_TRUE(OnTitleSecondStage()) << c.what;
-            EXPECT_EQ(CountFrequency(Tones(), 1260), 8) << c.what;
-            EXPECT_EQ(CountFrequency(Tones(), 1530), 6) << c.what;
+            EXPECT_EQ(CountTones(Tones(), 1260), 8) << c.what;
+            EXPECT_EQ(CountTones(Tones(), 1530), 6) << c.what;
         } else if (c.information) {
             EXPECT_EQ(end, End::ScriptEnded) << c.what;
             EXPECT_EQ(PageTitle(), kInformationTitle) << c.what;
@@ -114,7 +109,7 @@ TEST_P(TitleChoice, SAndIInEitherCaseEveryOtherKeyWarbles) {
             EXPECT_EQ(PageTitle(), kSharewareTitle) << c.what;
         }
         if (!c.refused) {
-            EXPECT_EQ(CountFrequency(Tones(), 1260), 0) << c.what;
+            EXPECT_EQ(CountTones(Tones(), 1260), 0) << c.what;
         }
     }
 }
@@ -161,7 +156,7 @@ TEST_P(TitleClick, PressOnAChoiceActsAsItsKey) {
     } else {
         EXPECT_EQ(end, End::ScriptEnded) << c.column;
         EXPECT_TRUE(OnTitleSecondStage()) << c.column;
-        EXPECT_EQ(CountFrequency(Tones(), 1260), 4) << c.column;
+        EXPECT_EQ(CountTones(Tones(), 1260), 4) << c.column;
     }
 }
 
@@ -183,7 +178,7 @@ TEST_F(Pages, WithoutAMouseKeysAloneAnswer) {
     device.Click(24, 40).Type(" ").Click(24, 30).Click(24, 50);
     ASSERT_EQ(Title(), End::ScriptEnded);
     EXPECT_TRUE(OnTitleSecondStage());
-    EXPECT_EQ(CountFrequency(Tones(), 1260), 0);
+    EXPECT_EQ(CountTones(Tones(), 1260), 0);
     device.Type(" I  ");
     EXPECT_EQ(Title(), End::Returned);
     EXPECT_EQ(PageTitle(), kInformationTitle);

@@ -1,14 +1,12 @@
 // The top ten: the insertion rule on the bytes of TOPSCORE.DAT, reading damaged files, and the
 // table screen with its way out.
-#include <sys/resource.h>
-
-#include <csignal>
 #include <string>
 #include <vector>
 
 #include "console.h"
 #include "game.h"
 #include "morvanta.h"
+#include "support/helpers.h"
 #include "support/pc_fixture.h"
 
 namespace {
@@ -44,26 +42,6 @@ bool SameTable(const TopTenTable& a, const TopTenTable& b) {
     }
     return true;
 }
-
-// Writes to regular files fail while this lives (as EFBIG, also for root), so a save fails.
-class FileWritesFail {
-  public:
-    FileWritesFail() {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit none = old_;
-        none.rlim_cur = 0;
-        setrlimit(RLIMIT_FSIZE, &none);
-    }
-    ~FileWritesFail() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-  private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 }  // namespace
 
