@@ -4,7 +4,7 @@
 #include "draw.h"
 
 #include "console.h"
-#include "draw_parts.h"
+#include "screen_text.h"
 
 namespace {
 
@@ -41,13 +41,6 @@ std::string ShadowRun(const std::string& shadow, int count) {
 
 }  // namespace
 
-// Writes one text of a screen table at its place in its colours.
-void WriteScreenText(const ScreenText& item) {
-    MoveCursor(item.row, item.column);
-    SetColors(item.foreground, item.background);
-    WriteLine(item.text);
-}
-
 // Draws a frame with an interior of code 0 and, when asked, a shadow to the right and below.
 void DrawBox(int16_t top, int16_t left, int16_t width, int16_t height, int16_t frameFg,
              int16_t frameBg, int16_t shadowFg, int16_t shadowBg, int16_t lineStyle,
@@ -81,16 +74,10 @@ void DrawBox(int16_t top, int16_t left, int16_t width, int16_t height, int16_t f
 
 // Empties the message area of the side panel (rows 33..45, columns 3..25), light grey.
 void ClearSidePanel() {
-    for (int16_t row = 33; row <= 45; ++row) {
-        MoveCursor(row, 3);
-        SetColors(0, 7);
-        WriteLine(Repeat(0, 23));
-    }
+    for (int16_t row = 33; row <= 45; ++row) WriteScreenText({row, 3, 0, 7, Repeat(0, 23)});
 }
 
 // Empties the name field of the turn box (row 36, columns 6..22) with red blanks.
 void ClearTurnLine() {
-    MoveCursor(36, 6);
-    SetColors(0, 4);
-    WriteLine(std::string(17, ' '));
+    WriteScreenText({36, 6, 0, 4, std::string(17, ' ')});
 }

@@ -7,8 +7,8 @@
 
 #include "console.h"
 #include "draw.h"
-#include "draw_parts.h"
 #include "morvanta.h"
+#include "screen_text.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "console.h"
 #include "draw.h"
-#include "draw_parts.h"
 #include "morvanta.h"
 #include "moussubs.h"
+#include "screen_text.h"
 
 namespace {
 
@@ -64,14 +64,9 @@ bool noteMade = false;
 // The space-bar prompt up to its answer: the label, the tone, the pointer, the wait for any
 // key or a press on the label. The pointer is still shown on return.
 void AwaitSpaceBar(int16_t row, bool tone) {
-    MoveCursor(row, kPromptColumn);
-    SetColors(7, 0);
-    WriteText("(SPACE BAR)");
-    MoveCursor(row, kPromptColumn);
-    SetColors(4, 0);
-    WriteText("(");
-    MoveCursor(row, kPromptColumn + 10);
-    WriteText(")");
+    WriteScreenText({row, kPromptColumn, 7, 0, "(SPACE BAR)"}, false);
+    WriteScreenText({row, kPromptColumn, 4, 0, "("}, false);
+    WriteScreenText({row, kPromptColumn + 10, 4, 0, ")"}, false);
     if (tone && Game().soundOff == 0) PlayTone(850, 1);
     HideCursor();
 

@@ -6,24 +6,9 @@
 #include "draw.h"
 #include "morvanta.h"
 #include "moussubs.h"
+#include "screen_text.h"
 
 namespace {
-
-// A line of text at a fixed place and colour.
-struct ScreenLine {
-    int16_t row;
-    int16_t column;
-    int16_t foreground;
-    int16_t background;
-    const char* text;
-};
-
-// Writes one line of a screen table.
-void Write(const ScreenLine& line) {
-    MoveCursor(line.row, line.column);
-    SetColors(line.foreground, line.background);
-    WriteLine(line.text);
-}
 
 // Any key at all goes on; it is used up.
 void WaitForAnyKey() {
@@ -52,7 +37,7 @@ bool TakeColumn(int column) {
 
 // ---- Column entry from the keyboard ----
 
-constexpr ScreenLine kKeyboardPrompt[] = {
+const ScreenText kKeyboardPrompt[] = {
     {38, 6, 0, 4, "IT'S YOUR TURN TO"},
     {40, 6, 0, 4, "ENTER A SELECTION"},
 };
@@ -62,14 +47,12 @@ constexpr int16_t kFieldWidth = 5;  // the cells a refusal blanks, so nothing ty
 
 // Five blanks where the column is typed.
 void ClearColumnField() {
-    MoveCursor(kFieldRow, kFieldColumn);
-    SetColors(15, 4);
-    WriteLine(std::string(kFieldWidth, ' '));
+    WriteScreenText({kFieldRow, kFieldColumn, 15, 4, std::string(kFieldWidth, ' ')});
 }
 
 // ---- Column entry with the mouse ----
 
-constexpr ScreenLine kMousePrompt[] = {
+const ScreenText kMousePrompt[] = {
     {38, 4, 15, 4,
      "\xC3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB4"},
     {40, 6, 0, 4, "IT'S YOUR TURN TO"},
@@ -105,7 +88,7 @@ constexpr int16_t kTurnNameRow = 36;
 
 // ---- Tie ----
 
-constexpr ScreenLine kTiePanel[] = {
+const ScreenText kTiePanel[] = {
     {35, 6, 20, 7, " *  S O R R Y  * "},
     // The same letters in steady black over the blinking line: only the stars blink.
     {35, 9, 0, 7, " S O R R Y "},
@@ -139,19 +122,12 @@ constexpr int16_t kMenuFromX = 48, kMenuToX = 96;  // columns 7..13
 // The red panel with the grey box of MENU, PLAY and QUIT, their brackets in red.
 void DrawEndMenu() {
     ClearSidePanel();
-    for (int16_t row = 33; row <= 45; ++row) {
-        MoveCursor(row, 3);
-        SetColors(7, 4);
-        WriteLine(std::string(23, '\0'));
-    }
+    for (int16_t row = 33; row <= 45; ++row) WriteScreenText({row, 3, 7, 4, Repeat(0, 23)});
     DrawBox(34, 5, 19, 12, 0, 7, 0, 0, 1, 0, 0);
     for (const MenuChoice& choice : kEndMenu) {
-        Write({choice.row, kMenuColumn, 0, 7, choice.text});
-        SetColors(4, 7);
-        MoveCursor(choice.row, kMenuColumn + 3);
-        WriteText("[");
-        MoveCursor(choice.row, kMenuColumn + 7);
-        WriteText("]");
+        WriteScreenText({choice.row, kMenuColumn, 0, 7, choice.text});
+        WriteScreenText({choice.row, kMenuColumn + 3, 4, 7, "["}, false);
+        WriteScreenText({choice.row, kMenuColumn + 7, 4, 7, "]"}, false);
     }
 }
 
@@ -176,7 +152,7 @@ std::string ReadEndChoice() {
 // Asks for a column by key (letter and Enter) until one with room is typed; Q ends the program.
 void ReadColumnFromKeyboard(std::string& columnChoice) {
     if (Game().firstTurn == "YES") {
-        for (const ScreenLine& line : kKeyboardPrompt) Write(line);
+        for (const ScreenText& line : kKeyboardPrompt) WriteScreenText(line);
     }
     ClearColumnField();
     for (;;) {
@@ -197,7 +173,7 @@ void ReadColumnFromKeyboard(std::string& columnChoice) {
 void ReadColumnWithMouse(std::string& columnChoice) {
     PrepareColumnMouse();
     if (Game().firstTurn == "YES") {
-        for (const ScreenLine& line : kMousePrompt) Write(line);
+        for (const ScreenText& line : kMousePrompt) WriteScreenText(line);
     }
     for (;;) {
         columnChoice = UpperCase(PollKey());
@@ -234,15 +210,13 @@ void ShowTurn() {
     const std::string& name = game.playerName[game.currentPlayer == 1 ? 1 : 2];
     const int16_t column = CentredColumn(17, static_cast<int>(name.size()), 6);
     ClearTurnLine();
-    MoveCursor(kTurnNameRow, column);
-    SetColors(15, 4);
-    WriteLine(name);
+    WriteScreenText({kTurnNameRow, column, 15, 4, name});
 }
 
 // Announces a full board without a winner, waits for a key, then asks how to go on.
 void DeclareTie() {
     ClearSidePanel();
-    for (const ScreenLine& line : kTiePanel) Write(line);
+    for (const ScreenText& line : kTiePanel) WriteScreenText(line);
     if (Game().soundOff == 0) {
         for (const Tone& tone : kTieTones) PlayTone(tone.frequency, tone.ticks);
     }

@@ -8,30 +8,15 @@
 #include "draw.h"
 #include "game.h"
 #include "moussubs.h"
+#include "screen_text.h"
 #include "winner.h"
 
 namespace {
 
-// A line of text at a fixed place and colour.
-struct ScreenLine {
-    int16_t row;
-    int16_t column;
-    int16_t foreground;
-    int16_t background;
-    const char* text;
-};
-
-// Writes one line of a screen table.
-void Write(const ScreenLine& line) {
-    MoveCursor(line.row, line.column);
-    SetColors(line.foreground, line.background);
-    WriteLine(line.text);
-}
-
 // ---- The mouse question ----
 
-constexpr ScreenLine kMouseChosen = {49, 47, 4, 0, "MOUSE ACTIVATED"};
-constexpr ScreenLine kKeyboardChosen = {49, 44, 4, 0, "KEYBOARD IS ACTIVATED"};
+const ScreenText kMouseChosen = {49, 47, 4, 0, "MOUSE ACTIVATED"};
+const ScreenText kKeyboardChosen = {49, 44, 4, 0, "KEYBOARD IS ACTIVATED"};
 
 // The answer line "  Y = YES      N = NO  " on row 44, in driver units.
 constexpr int16_t kAnswerY = 344;
@@ -71,22 +56,19 @@ void AskMouseQuestion() {
     SetUpMouse();
     ReadMouseAnswer();
     MouseHide();
-    const ScreenLine& chosen = Game().useMouse == "Y" ? kMouseChosen : kKeyboardChosen;
-    MoveCursor(chosen.row, chosen.column);
-    SetColors(chosen.foreground, chosen.background);
-    WriteText(chosen.text);
+    WriteScreenText(Game().useMouse == "Y" ? kMouseChosen : kKeyboardChosen, false);
     ClearSidePanel();
 }
 
 // ---- The names ----
 
 struct NameField {
-    ScreenLine title;
-    ScreenLine label;
+    ScreenText title;
+    ScreenText label;
     int16_t inputRow;
 };
 
-constexpr NameField kNameFields[] = {
+const NameField kNameFields[] = {
     {{34, 3, 0, 7, "   1ST PLAYER'S NAME   "}, {37, 3, 0, 7, "       1S:"}, 37},
     {{41, 3, 0, 7, "   2ND PLAYER'S NAME   "}, {44, 3, 0, 7, "       1S:"}, 44},
 };
@@ -120,13 +102,11 @@ void ReadName(int16_t row, std::string& name) {
 
 // Both players' names, asked in the message box: the first name entered moves first.
 void EnterNames() {
-    MoveCursor(39, 3);
-    SetColors(0, 7);
-    WriteLine(std::string(23, '\xCD'));
+    WriteScreenText({39, 3, 0, 7, std::string(23, '\xCD')});
     for (int16_t player = 1; player <= 2; ++player) {
         const NameField& field = kNameFields[player - 1];
-        Write(field.title);
-        Write(field.label);
+        WriteScreenText(field.title);
+        WriteScreenText(field.label);
         ReadName(field.inputRow, Game().playerName[player]);
     }
 }
@@ -167,14 +147,12 @@ constexpr int16_t kPlayerTwoColour = 14;
 
 // One cell of the board: a full block on black (colour 0 shows an empty cell).
 void DrawBlock(int16_t row, int16_t column, int16_t colour) {
-    MoveCursor(row, column);
-    SetColors(colour, 0);
-    WriteLine(std::string(1, kFullBlock));
+    WriteScreenText({row, column, colour, 0, std::string(1, kFullBlock)});
 }
 
 // ---- The winner banner ----
 
-constexpr ScreenLine kBanner[] = {
+const ScreenText kBanner[] = {
     {34, 4, 20, 7, "* * * * * * * * * * *"}, {36, 4, 20, 7, "*                   *"},
     {38, 4, 20, 7, "*                   *"}, {40, 4, 20, 7, "*                   *"},
     {42, 4, 20, 7, "*                   *"}, {44, 4, 20, 7, "* * * * * * * * * * *"},
@@ -280,10 +258,9 @@ void AnnounceWinner() {
     GameState& game = Game();
     ClearSidePanel();
     const std::string& name = game.playerName[game.currentPlayer == 1 ? 1 : 2];
-    for (const ScreenLine& line : kBanner) Write(line);
-    MoveCursor(kWinnerNameRow, CentredColumn(17, static_cast<int>(name.size()), 6));
-    SetColors(4, 7);
-    WriteLine(name);
+    for (const ScreenText& line : kBanner) WriteScreenText(line);
+    WriteScreenText(
+        {kWinnerNameRow, CentredColumn(17, static_cast<int>(name.size()), 6), 4, 7, name});
     if (game.soundOff == 0) PlayFanfare();
     WaitForAnyKey();
     AskEndOfGame();

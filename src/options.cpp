@@ -9,6 +9,7 @@
 #include "game.h"
 #include "morvanta.h"
 #include "moussubs.h"
+#include "screen_text.h"
 
 namespace {
 
@@ -49,13 +50,6 @@ std::string ItemText(const std::string& letter) {
     return "";
 }
 
-void WriteAt(int16_t row, int16_t column, int16_t foreground, int16_t background,
-             const std::string& text) {
-    MoveCursor(row, column);
-    SetColors(foreground, background);
-    WriteLine(text);
-}
-
 // A missing or short file means sound on, never switched. A count the menu cannot have
 // written is taken from the setting instead, so that the next switch changes the sound.
 void ReadSoundSetting() {
@@ -77,18 +71,15 @@ void DrawOptionsMenu() {
     SetScreenSize(80, 25);
     SetColors(7, 0);
     ClearScreen();
-    for (int16_t row = 1; row <= 25; ++row) {
-        MoveCursor(row, 1);
-        SetColors(4, 0);
-        WriteText(std::string(80, '\xB0'));
-    }
+    for (int16_t row = 1; row <= 25; ++row)
+        WriteScreenText({row, 1, 4, 0, std::string(80, '\xB0')}, false);
     DrawBox(5, 23, 37, 18, 0, 7, 0, 0, 2, 0, 0);
     DrawBox(4, 27, 29, 4, 0, 7, 0, 0, 2, 0, 0);
-    WriteAt(5, 30, 4, 7, kTitle);
+    WriteScreenText({5, 30, 4, 7, kTitle});
     for (const MenuItem& item : kItems) {
         DrawBox(static_cast<int16_t>(item.row - 1), 28, 3, 4, 4, 7, 0, 0, 1, 0, 0);
-        WriteAt(item.row, 29, 0, 7, item.letter);
-        WriteAt(item.row, kTextColumn, 0, 7, ItemText(item.letter));
+        WriteScreenText({item.row, 29, 0, 7, item.letter});
+        WriteScreenText({item.row, kTextColumn, 0, 7, ItemText(item.letter)});
     }
 }
 
@@ -115,8 +106,8 @@ void SwitchSound() {
     GameState& game = Game();
     game.soundToggleCount = static_cast<int16_t>((game.soundToggleCount + 1) % kSwitchCounts);
     game.soundOff = game.soundToggleCount % 2 == 0 ? kSoundOn : kSoundOffValue;
-    WriteAt(kItems[1].row, kTextColumn, 4, 7,
-            game.soundOff == kSoundOn ? kSoundTurnedOn : kSoundTurnedOff);
+    WriteScreenText({kItems[1].row, kTextColumn, 4, 7,
+                     game.soundOff == kSoundOn ? kSoundTurnedOn : kSoundTurnedOff});
     SaveSoundSetting(game.soundOff, game.soundToggleCount);
     MouseHide();
     PrepareMenuMouse();
@@ -130,7 +121,7 @@ bool DeleteScores(int16_t& scoresDeleted) {
         return true;
     }
     if (WriteTopTen(TopTenTable{})) {
-        WriteAt(kItems[2].row, kTextColumn, 4, 7, kScoresDeleted);
+        WriteScreenText({kItems[2].row, kTextColumn, 4, 7, kScoresDeleted});
         scoresDeleted = 2;
     } else {
         ErrorBeep();

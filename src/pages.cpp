@@ -9,6 +9,7 @@
 #include "draw.h"
 #include "morvanta.h"
 #include "moussubs.h"
+#include "screen_text.h"
 
 namespace {
 
@@ -17,18 +18,13 @@ const std::array<std::string, 5> kMakerMessage = {
     kBlankMessage, "  R O R A Z U V I  ", kBlankMessage, "  P R E S E N T S  ", kBlankMessage,
 };
 
-// The title's second stage, over the monitor's message area: row, foreground, text on grey.
-struct TitleLine {
-    int16_t row;
-    int16_t foreground;
-    std::string text;
-};
-const std::array<TitleLine, 5> kTitleLines = {{
-    {5, 0, kBlankMessage},
-    {6, 0, "  M O R V A N T A  "},
-    {7, 0, kBlankMessage},
-    {8, 4, "    VERSION 1.0    "},
-    {9, 4, kBlankMessage},
+// The title's second stage, over the monitor's message area.
+const std::array<ScreenText, 5> kTitleLines = {{
+    {5, 32, 0, 7, kBlankMessage},
+    {6, 32, 0, 7, "  M O R V A N T A  "},
+    {7, 32, 0, 7, kBlankMessage},
+    {8, 32, 4, 7, "    VERSION 1.0    "},
+    {9, 32, 4, 7, kBlankMessage},
 }};
 const std::string kChoices = "(S = START NOW)        (I = INFORMATION)";
 constexpr std::array<int16_t, 4> kChoiceParenColumns = {22, 36, 45, 61};
@@ -79,26 +75,13 @@ const Page kInformationPage = {
     },
 };
 
-void WriteAt(int16_t row, int16_t column, int16_t foreground, int16_t background,
-             const std::string& text) {
-    MoveCursor(row, column);
-    SetColors(foreground, background);
-    WriteLine(text);
-}
-
-void WriteTextAt(int16_t row, int16_t column, int16_t foreground, int16_t background,
-                 const std::string& text) {
-    MoveCursor(row, column);
-    SetColors(foreground, background);
-    WriteText(text);
-}
-
 void DrawTitleStage() {
-    for (int16_t row = 4; row <= 10; ++row) WriteAt(row, 30, 7, 7, std::string(23, '\xDB'));
-    for (const TitleLine& line : kTitleLines) WriteAt(line.row, 32, line.foreground, 7, line.text);
-    WriteTextAt(24, 22, 7, 0, kChoices);
+    for (int16_t row = 4; row <= 10; ++row)
+        WriteScreenText({row, 30, 7, 7, std::string(23, '\xDB')});
+    for (const ScreenText& line : kTitleLines) WriteScreenText(line);
+    WriteScreenText({24, 22, 7, 0, kChoices}, false);
     for (std::size_t k = 0; k < kChoiceParenColumns.size(); ++k) {
-        WriteTextAt(24, kChoiceParenColumns[k], 4, 0, k % 2 == 0 ? "(" : ")");
+        WriteScreenText({24, kChoiceParenColumns[k], 4, 0, k % 2 == 0 ? "(" : ")"}, false);
     }
 }
 
@@ -124,11 +107,9 @@ void ShowPage(const Page& page) {
     SetColors(0, 0);
     ClearScreen();
     DrawBox(4, 6, 70, 18, 0, 7, 0, 0, 2, 0, 0);
-    WriteAt(6, 9, 4, 7, page.title);
-    SetColors(0, 7);
+    WriteScreenText({6, 9, 4, 7, page.title});
     for (std::size_t k = 0; k < page.body.size(); ++k) {
-        MoveCursor(static_cast<int16_t>(8 + k), 9);
-        WriteLine(page.body[k]);
+        WriteScreenText({static_cast<int16_t>(8 + k), 9, 0, 7, page.body[k]});
     }
     SpaceBarPrompt(23, true);
 }

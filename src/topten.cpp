@@ -11,6 +11,7 @@
 #include "game.h"
 #include "morvanta.h"
 #include "moussubs.h"
+#include "screen_text.h"
 
 namespace {
 
@@ -52,13 +53,6 @@ constexpr int16_t kButtonX = 608;
 constexpr int16_t kButtonTopY = 160;
 constexpr int16_t kButtonBottomY = 176;
 
-void WriteAt(int16_t row, int16_t column, int16_t foreground, int16_t background,
-             const std::string& text) {
-    MoveCursor(row, column);
-    SetColors(foreground, background);
-    WriteLine(text);
-}
-
 // A name the reader will give back unchanged: a quote would end it early, so it becomes an
 // apostrophe, and the table has room for twelve characters.
 std::string StorableName(const std::string& name) {
@@ -98,8 +92,8 @@ void EnterResult(TopTenTable& table, int slot, const ScoreEntry& result) {
 
 void DrawTitle() {
     DrawBox(2, 20, 43, 4, 14, 6, 0, 0, 1, 0, 0);
-    WriteAt(3, 21, 14, 6, kTitleStars);
-    WriteAt(3, 24, 0, 6, kTitle);
+    WriteScreenText({3, 21, 14, 6, kTitleStars});
+    WriteScreenText({3, 24, 0, 6, kTitle});
 }
 
 int16_t NameColumn(const std::string& name, bool rightHalf) {
@@ -112,9 +106,9 @@ int16_t NameColumn(const std::string& name, bool rightHalf) {
 void DrawSlot(const SlotPlace& place, const ScoreEntry& slot) {
     const int16_t row = static_cast<int16_t>(place.top + 1);
     DrawBox(place.top, place.left, 28, 4, 14, 6, 0, 0, 1, 0, 0);
-    WriteAt(row, static_cast<int16_t>(place.left + 1), 14, 6, kSlotStars);
-    WriteAt(row, place.labelColumn, 0, 6, place.label);
-    WriteAt(row, NameColumn(slot.name, place.rightHalf), 0, 6, slot.name);
+    WriteScreenText({row, static_cast<int16_t>(place.left + 1), 14, 6, kSlotStars});
+    WriteScreenText({row, place.labelColumn, 0, 6, place.label});
+    WriteScreenText({row, NameColumn(slot.name, place.rightHalf), 0, 6, slot.name});
     if (slot.score != 0) {
         MoveCursor(row, place.scoreColumn);
         SetColors(0, 6);
@@ -127,11 +121,12 @@ void DrawWayOut() {
     MouseReset(status);
     if (status != 0) {
         DrawBox(22, 76, 3, 4, 4, 0, 0, 0, 1, 0, 0);
-        WriteAt(23, 77, 15, 0, kCheckMark);
+        WriteScreenText({23, 77, 15, 0, kCheckMark});
         return;
     }
     DrawBox(1, 75, 5, 6, 4, 0, 0, 0, 1, 0, 0);
-    for (int16_t k = 0; k < 3; ++k) WriteAt(static_cast<int16_t>(2 + k), 76, 7, 0, kHitAnyKey[k]);
+    for (int16_t k = 0; k < 3; ++k)
+        WriteScreenText({static_cast<int16_t>(2 + k), 76, 7, 0, kHitAnyKey[k]});
 }
 
 void PrepareTopTenMouse() {

@@ -3,21 +3,10 @@
 #include <vector>
 
 #include "console.h"
+#include "support/helpers.h"
 #include "support/pc_fixture.h"
 
 using ConsoleKeyboard = PcTest;
-
-namespace {
-
-// Polls until a key arrives, as the game's waiting loops do.
-std::string NextKey() {
-    for (;;) {
-        std::string key = PollKey();
-        if (!key.empty()) return key;
-    }
-}
-
-}  // namespace
 
 TEST_F(ConsoleKeyboard, PollKeyReturnsEachFormOfKey) {
     const std::vector<std::string> keys = {

@@ -3,20 +3,10 @@
 #include <string>
 
 #include "console.h"
+#include "support/helpers.h"
 #include "support/pc_fixture.h"
 
 using ConsolePc = PcTest;
-
-namespace {
-
-std::string NextKey() {
-    for (;;) {
-        std::string key = PollKey();
-        if (!key.empty()) return key;
-    }
-}
-
-}  // namespace
 
 TEST_F(ConsolePc, AttachingPowersOn) {
     SetScreenSize(80, 50);

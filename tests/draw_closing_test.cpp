@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "draw_fixture.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -17,6 +18,14 @@ struct PromptCase {
     int16_t soundOff;
     bool tonePlays;
 };
+// "Row23_Tone_SoundOn": the row, whether the tone is asked for, the sound setting.
+std::string NameOf(const PromptCase& c) {
+    return "Row" + std::to_string(c.row) + (c.tone ? "_Tone" : "_NoTone") +
+           (c.soundOff == 0 ? "_SoundOn" : "_SoundOff");
+}
+void PrintTo(const PromptCase& c, std::ostream* os) {
+    *os << NameOf(c);
+}
 
 class SpaceBarPromptTest : public DrawTest, public ::testing::WithParamInterface<PromptCase> {};
 
@@ -52,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(RowsAndTones, SpaceBarPromptTest,
                          ::testing::Values(PromptCase{23, true, 0, true},
                                            PromptCase{23, true, -1, false},
                                            PromptCase{24, false, 0, false},
-                                           PromptCase{24, true, 0, true}));
+                                           PromptCase{24, true, 0, true}),
+                         [](const auto& testCase) { return NameOf(testCase.param); });
 
 TEST_F(DrawTest, SpaceBarPromptWithoutAMouseEndsOnAKey) {
     device.SetMouseAvailable(false);
@@ -88,6 +98,9 @@ struct ClosingAnswer {
     std::string keys;
     int clickColumn;  // 0: no click
 };
+void PrintTo(const ClosingAnswer& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ClosingAnswerTest : public DrawTest, public ::testing::WithParamInterface<ClosingAnswer> {};
 
@@ -119,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(KeysAndPresses, ClosingAnswerTest,
                                            ClosingAnswer{"PressOnOpeningParenthesis", "", 36},
                                            ClosingAnswer{"PressInsideLabel", "", 41},
                                            ClosingAnswer{"PressAtPointerLimit", "", 48}),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+                         CaseName());
 
 TEST_F(DrawTest, ClosingScreenWithoutAMouseEndsOnAKey) {
     device.SetMouseAvailable(false);
@@ -150,6 +163,14 @@ struct SoundCase {
     int16_t soundOff, count;
     std::string bytes;
 };
+// "SoundOff_Count9": the setting and the switch count.
+std::string NameOf(const SoundCase& c) {
+    return std::string(c.soundOff == 0 ? "SoundOn" : "SoundOff") + "_Count" +
+           std::to_string(c.count);
+}
+void PrintTo(const SoundCase& c, std::ostream* os) {
+    *os << NameOf(c);
+}
 
 class SaveSoundSettingTest : public DrawTest, public ::testing::WithParamInterface<SoundCase> {};
 
@@ -165,7 +186,8 @@ TEST_P(SaveSoundSettingTest, ReplacesTheFileWithOneLine) {
 INSTANTIATE_TEST_SUITE_P(Settings, SaveSoundSettingTest,
                          ::testing::Values(SoundCase{0, 0, "0,0\r\n"}, SoundCase{-1, 1, "-1,1\r\n"},
                                            SoundCase{0, 2, "0,2\r\n"},
-                                           SoundCase{-1, 9, "-1,9\r\n"}));
+                                           SoundCase{-1, 9, "-1,9\r\n"}),
+                         [](const auto& testCase) { return NameOf(testCase.param); });
 
 TEST_F(DrawTest, SaveSoundSettingFailureIsNotedOnceAndTheGameGoesOn) {
     std::filesystem::create_directory("SOUND.DAT");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "draw_fixture.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -19,6 +20,9 @@ struct BoxCase {
     std::vector<std::string> glyphs;
     std::vector<std::string> colours;
 };
+void PrintTo(const BoxCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 constexpr int16_t kFrameFg = 4, kFrameBg = 7, kShadowFg = 8, kShadowBg = 0;
 
@@ -154,8 +158,7 @@ TEST_P(DrawBoxTest, DrawsTheFrameAndNothingElse) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Boxes, DrawBoxTest, ::testing::ValuesIn(BoxCases()),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Boxes, DrawBoxTest, ::testing::ValuesIn(BoxCases()), CaseName());
 
 // ---- ClearSidePanel, ClearTurnLine ---------------------------------------------------------
 
@@ -165,6 +168,9 @@ struct ClearingCase {
     int top, bottom, left, right;
     Cell cleared;
 };
+void PrintTo(const ClearingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ClearingTest : public DrawTest, public ::testing::WithParamInterface<ClearingCase> {};
 
@@ -193,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(SidePanel, ClearingTest,
                                                         25, Cell{0, MakeAttribute(0, 7)}},
                                            ClearingCase{"TurnLine", ClearTurnLine, 36, 36, 6, 22,
                                                         Cell{' ', MakeAttribute(0, 4)}}),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+                         CaseName());
 
 // ---- Board screen ---------------------------------------------------------------------------
 
@@ -292,6 +298,9 @@ TEST_P(OfferMouseTest, AsksInTheMessageBoxAndTonesOnlyWithSoundOn) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SoundOnAndOff, OfferMouseTest, ::testing::Values(0, -1));
+INSTANTIATE_TEST_SUITE_P(SoundOnAndOff, OfferMouseTest, ::testing::Values(0, -1),
+                         [](const auto& testCase) {
+                             return std::string(testCase.param == 0 ? "SoundOn" : "SoundOff");
+                         });
 
 }  // namespace

@@ -10,20 +10,10 @@
 #include "console.h"
 #include "draw.h"
 #include "support/game_fixture.h"
+#include "support/helpers.h"
+#include "support/test_names.h"
 
 namespace {
-
-int Warbles(const std::vector<LoggedTone>& tones) {
-    return static_cast<int>(std::count_if(
-               tones.begin(), tones.end(),
-               [](const LoggedTone& t) { return t.frequency == 1260 || t.frequency == 1530; })) /
-           7;
-}
-
-std::string Visible(std::string codes) {
-    std::replace(codes.begin(), codes.end(), '\0', ' ');
-    return codes;
-}
 
 // A text at a place in one colour pair.
 struct Item {
@@ -103,11 +93,14 @@ TEST_F(TurnTest, LaterTurnsReplaceOnlyTheName) {
 // ---- Column entry from the keyboard ----
 
 struct KeyEntry {
-    const char* what;
+    const char* name;
     Script script;
     const char* column;
     int warbles;
 };
+void PrintTo(const KeyEntry& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class KeyboardEntry : public TurnTest, public ::testing::WithParamInterface<KeyEntry> {};
 
@@ -144,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyEntry{"longer than the field", [](HeadlessDevice& d) { d.Type("abcdefgh\rc\r"); }, "C",
                  1},
         KeyEntry{"three refusals", [](HeadlessDevice& d) { d.Type("x\r\r2\rj\r"); }, "J", 3}),
-    [](const auto& caseInfo) { return "Case" + std::to_string(caseInfo.index); });
+    CaseName());
 
 TEST_F(TurnTest, FullColumnIsRefusedByKeyWhileOthersAreAccepted) {
     Game().columnHeight[2] = 9;
@@ -198,11 +191,14 @@ TEST_F(TurnTest, KeyboardPromptOnTheFirstTurnOnly) {
 // ---- Column entry with the mouse ----
 
 struct MouseEntry {
-    const char* what;
+    const char* name;
     Script script;
     const char* column;
     int warbles;
 };
+void PrintTo(const MouseEntry& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MouseColumnEntry : public TurnTest, public ::testing::WithParamInterface<MouseEntry> {};
 
@@ -240,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          .Type("Ld");
                                  },
                                  "D", 4}),
-    [](const auto& caseInfo) { return "Case" + std::to_string(caseInfo.index); });
+    CaseName());
 
 TEST_F(TurnTest, FullColumnByClickIsRefusedAndThePointerPutBack) {
     Game().columnHeight[0] = 9;
@@ -343,11 +339,14 @@ TEST_F(TurnTest, TieIsSilentWithTheSoundOff) {
 // ---- The end-of-game menu ----
 
 struct EndAnswer {
-    const char* what;
+    const char* name;
     Script script;
     const char* choice;
     int warbles;
 };
+void PrintTo(const EndAnswer& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EndMenu : public TurnTest, public ::testing::WithParamInterface<EndAnswer> {};
 
@@ -382,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P(
                       d.Click(37, 10).Click(38, 10).Click(40, 10).Click(41, 10).Type("q");
                   },
                   "Q", 0}),
-    [](const auto& caseInfo) { return "Case" + std::to_string(caseInfo.index); });
+    CaseName());
 
 TEST_F(TurnTest, EndMenuScreenAndPointer) {
     ASSERT_EQ(RunOnBoard(AskEndOfGame), End::ScriptEnded);

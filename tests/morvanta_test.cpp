@@ -8,27 +8,8 @@
 
 #include "console.h"
 #include "support/game_fixture.h"
-
-namespace {
-
-int CountTones(const std::vector<LoggedTone>& tones, double frequency) {
-    int count = 0;
-    for (const LoggedTone& tone : tones) count += tone.frequency == frequency;
-    return count;
-}
-
-// Refusal warbles in the log (seven tones each).
-int Warbles(const std::vector<LoggedTone>& tones) {
-    return (CountTones(tones, 1260) + CountTones(tones, 1530)) / 7;
-}
-
-// Cells as they look: code 0 shows as a blank.
-std::string Visible(std::string codes) {
-    std::replace(codes.begin(), codes.end(), '\0', ' ');
-    return codes;
-}
-
-}  // namespace
+#include "support/helpers.h"
+#include "support/test_names.h"
 
 TEST(UpperCase, ChangesOnlyTheLettersAToZ) {
     EXPECT_EQ(UpperCase("ann"), "ANN");
@@ -291,11 +272,14 @@ class PlayGameTest : public GameTest {
 };
 
 struct MouseAnswer {
-    const char* what;
+    const char* name;
     std::function<void(HeadlessDevice&)> script;
     const char* useMouse;
     int warbles;
 };
+void PrintTo(const MouseAnswer& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MouseQuestion : public PlayGameTest, public ::testing::WithParamInterface<MouseAnswer> {};
 
@@ -331,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](HeadlessDevice& d) { d.Key(std::string("\0H", 2)).Type("Xn"); }, "N", 2},
         MouseAnswer{"presses between the answers ignored",
                     [](HeadlessDevice& d) { d.Click(44, 12).Click(44, 17).Type("n"); }, "N", 0}),
-    [](const auto& caseInfo) { return "Case" + std::to_string(caseInfo.index); });
+    CaseName());
 
 TEST_F(PlayGameTest, PressBetweenTheAnswersPutsThePointerBack) {
     device.MoveMouse(44, 20).Click(44, 15);
@@ -384,11 +368,15 @@ TEST_F(PlayGameTest, NameEntryScreen) {
 }
 
 struct NameCase {
+    const char* name;
     const char* typed;
-    std::string name;
-    std::string field;  // columns 14..25 as they look after the entry
+    std::string stored;  // the name kept in the record
+    std::string field;   // columns 14..25 as they look after the entry
     int warbles;
 };
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NameEntry : public PlayGameTest, public ::testing::WithParamInterface<NameCase> {};
 
@@ -398,7 +386,7 @@ TEST_P(NameEntry, StoresTheNameInUpperCaseAndRefusesEmptyOrQuoted) {
     Game().soundOff = 0;
     device.Type(c.typed);
     ASSERT_EQ(Play(), End::ScriptEnded);  // reading the second name
-    EXPECT_EQ(Game().playerName[1], c.name);
+    EXPECT_EQ(Game().playerName[1], c.stored);
     EXPECT_EQ(Visible(Codes(37, 14, 25)), c.field);
     EXPECT_EQ(Warbles(Tones()), c.warbles);
 }
@@ -407,15 +395,15 @@ INSTANTIATE_TEST_SUITE_P(
     Names, NameEntry,
     ::testing::Values(
         // Caps Lock is on: plain letters arrive in upper case, shifted ones in lower case.
-        NameCase{"ann\r", "ANN", "ANN" + std::string(9, ' '), 0},
-        NameCase{"ANN\r", "ANN", "ann" + std::string(9, ' '), 0},
-        NameCase{"Mary Jo\r", "MARY JO", "mARY jO" + std::string(5, ' '), 0},
-        NameCase{"   \r", "   ", std::string(12, ' '), 0},
-        NameCase{"\r\rann\r", "ANN", "ANN" + std::string(9, ' '), 0},
-        NameCase{"a\"b\rab\r", "AB", "AB" + std::string(10, ' '), 1},
-        NameCase{"\"\r\"\rz\r", "Z", "Z" + std::string(11, ' '), 2},
-        NameCase{"abcdefghijklmnop\r", "ABCDEFGHIJKL", "ABCDEFGHIJKL", 0}),
-    [](const auto& caseInfo) { return "Case" + std::to_string(caseInfo.index); });
+        NameCase{"plain letters", "ann\r", "ANN", "ANN" + std::string(9, ' '), 0},
+        NameCase{"shifted letters", "ANN\r", "ANN", "ann" + std::string(9, ' '), 0},
+        NameCase{"two words", "Mary Jo\r", "MARY JO", "mARY jO" + std::string(5, ' '), 0},
+        NameCase{"blanks only", "   \r", "   ", std::string(12, ' '), 0},
+        NameCase{"empty entries asked again", "\r\rann\r", "ANN", "ANN" + std::string(9, ' '), 0},
+        NameCase{"quote refused", "a\"b\rab\r", "AB", "AB" + std::string(10, ' '), 1},
+        NameCase{"lone quotes refused", "\"\r\"\rz\r", "Z", "Z" + std::string(11, ' '), 2},
+        NameCase{"longer than the field", "abcdefghijklmnop\r", "ABCDEFGHIJKL", "ABCDEFGHIJKL", 0}),
+    CaseName());
 
 TEST_F(PlayGameTest, QuotedNameIsRefusedSilentlyWithTheSoundOff) {
     device.SetMouseAvailable(false);

@@ -1,16 +1,15 @@
 // The options menu: the sound setting and SOUND.DAT, deleting the top ten, leaving, the keys
 // and the presses on the items.
-#include <sys/resource.h>
-
 #include <cmath>
-#include <csignal>
 #include <string>
 #include <vector>
 
 #include "draw.h"
 #include "game.h"
 #include "morvanta.h"
+#include "support/helpers.h"
 #include "support/pc_fixture.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -27,25 +26,6 @@ bool IsWarble(const std::vector<LoggedTone>& tones, std::size_t from) {
     }
     return true;
 }
-
-class FileWritesFail {
-  public:
-    FileWritesFail() {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit none = old_;
-        none.rlim_cur = 0;
-        setrlimit(RLIMIT_FSIZE, &none);
-    }
-    ~FileWritesFail() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-  private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 }  // namespace
 
@@ -65,7 +45,7 @@ class OptionsMenu : public PcTest {
 // ---- The sound setting -------------------------------------------------------------------
 
 struct SoundCase {
-    const char* what;
+    const char* name;
     std::string file;  // "(none)": no SOUND.DAT
     std::string itemText;
     std::string switches;  // keys typed before A
@@ -73,6 +53,9 @@ struct SoundCase {
     int16_t soundOffAfter;
     std::string messageAfter;
 };
+void PrintTo(const SoundCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OptionsSound : public OptionsMenu, public ::testing::WithParamInterface<SoundCase> {};
 
@@ -80,14 +63,14 @@ TEST_P(OptionsSound, SwitchesFollowTheCountAndAreSaved) {
     const SoundCase& c = GetParam();
     if (c.file != "(none)") WriteFile("SOUND.DAT", c.file);
     ASSERT_EQ(Menu(), End::ScriptEnded);
-    EXPECT_EQ(ItemB(), c.itemText) << c.what;
+    EXPECT_EQ(ItemB(), c.itemText) << c.name;
 
     device.Type(c.switches + "A");
     ASSERT_EQ(Menu(), End::Returned);
-    EXPECT_EQ(FileBytes("SOUND.DAT"), c.fileAfter) << c.what;
-    EXPECT_EQ(Game().soundOff, c.soundOffAfter) << c.what;
-    EXPECT_EQ(ItemB(), c.messageAfter) << c.what;
-    EXPECT_EQ(CellAt(12, 33).Foreground(), c.switches.empty() ? 0 : 4) << c.what;
+    EXPECT_EQ(FileBytes("SOUND.DAT"), c.fileAfter) << c.name;
+    EXPECT_EQ(Game().soundOff, c.soundOffAfter) << c.name;
+    EXPECT_EQ(ItemB(), c.messageAfter) << c.name;
+    EXPECT_EQ(CellAt(12, 33).Foreground(), c.switches.empty() ? 0 : 4) << c.name;
 }
 
 const std::string kToOff = "TOGGLE SOUND TO OFF";
@@ -119,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         SoundCase{"count above 9 with sound off is taken as 1", "-1,57\r\n", kToOn, "B", "0,2\r\n",
                   0, kTurnedOn},
         SoundCase{"negative count", "0,-4\r\n", kToOff, "B", "-1,1\r\n", -1, kTurnedOff},
-        SoundCase{"no switch leaves the file alone", "-1,5\r\n", kToOn, "", "-1,5\r\n", -1,
-                  kToOn}));
+        SoundCase{"no switch leaves the file alone", "-1,5\r\n", kToOn, "", "-1,5\r\n", -1, kToOn}),
+    CaseName());
 
 TEST_F(OptionsMenu, EachVisitReadsTheSettingFromTheFile) {
     WriteFile("SOUND.DAT", "-1,3\r\n");
@@ -170,8 +153,8 @@ TEST_P(OptionsRefusal, OtherKeysWarbleEvenWithTheSoundOff) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, OptionsRefusal,
-                         ::testing::Values("X", "e", "\r", " ", "1", "\x1b",
-                                           std::string("\0H", 2)));
+                         ::testing::Values("X", "e", "\r", " ", "1", "\x1b", std::string("\0H", 2)),
+                         KeyName());
 
 TEST_F(OptionsMenu, DeleteWritesTheEmptyTableThenASecondDeleteStartsTheGame) {
     device.Type("c");
@@ -220,12 +203,15 @@ TEST_F(OptionsMenu, DeleteThatCannotBeSavedClaimsNothing) {
 enum class After { Returns, Waits, EndsProgram };
 
 struct PressCase {
-    const char* what;
+    const char* name;
     int row, column;
     After after;
     std::string soundFile;  // SOUND.DAT afterwards
     bool scoresDeleted;     // TOPSCORE.DAT written
 };
+void PrintTo(const PressCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OptionsPress : public OptionsMenu, public ::testing::WithParamInterface<PressCase> {};
 
@@ -237,9 +223,9 @@ TEST_P(OptionsPress, PressActsAsItsItemLetter) {
     const End expected = c.after == After::Returns ? End::Returned
                          : c.after == After::Waits ? End::ScriptEnded
                                                    : End::ProgramEnded;
-    EXPECT_EQ(Menu(), expected) << c.what;
-    EXPECT_EQ(FileBytes("SOUND.DAT"), c.soundFile) << c.what;
-    EXPECT_EQ(FileExists("TOPSCORE.DAT"), c.scoresDeleted) << c.what;
+    EXPECT_EQ(Menu(), expected) << c.name;
+    EXPECT_EQ(FileBytes("SOUND.DAT"), c.soundFile) << c.name;
+    EXPECT_EQ(FileExists("TOPSCORE.DAT"), c.scoresDeleted) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -251,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PressCase{"C, lower frame row", 16, 27, After::Waits, "0,0\r\n", true},
                       PressCase{"D, letter row", 18, 29, After::EndsProgram, "0,0\r\n", false},
                       PressCase{"on the item text the pointer is still beside B", 12, 45,
-                                After::Waits, "-1,1\r\n", false}));
+                                After::Waits, "-1,1\r\n", false}),
+    CaseName());
 
 TEST_F(OptionsMenu, EachPressActsOnce) {
     WriteFile("SOUND.DAT", "0,0\r\n");

@@ -5,7 +5,9 @@
 
 #include "draw.h"
 #include "morvanta.h"
+#include "support/helpers.h"
 #include "support/pc_fixture.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -21,12 +23,6 @@ void PressKey(HeadlessDevice& device, const std::string& key) {
     } else {
         device.Type(key);
     }
-}
-
-int CountFrequency(const std::vector<LoggedTone>& tones, double frequency) {
-    int count = 0;
-    for (const LoggedTone& tone : tones) count += tone.frequency == frequency ? 1 : 0;
-    return count;
 }
 
 }  // namespace
@@ -78,15 +74,18 @@ TEST_P(TitleFirstStage, EveryKeyGoesOnSilently) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, TitleFirstStage,
-                         ::testing::Values(" ", "x", "S", "I", "\r", "\x1b",
-                                           std::string("\0;", 2)));
+                         ::testing::Values(" ", "x", "S", "I", "\r", "\x1b", std::string("\0;", 2)),
+                         KeyName());
 
 struct ChoiceCase {
-    const char* what;
+    const char* name;
     std::string key;
     bool refused;
     bool information;
 };
+void PrintTo(const ChoiceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TitleChoice : public Pages, public ::testing::WithParamInterface<ChoiceCase> {};
 
@@ -102,19 +101,19 @@ TEST_P(TitleChoice, SAndIInEitherCaseEveryOtherKeyWarbles) {
         const End end = Title();
         if (c.refused) {
             // The blank meant for the page is refused too: two warbles on the title.
-            EXPECT_EQ(end, End::ScriptEnded) << c.what;
-            EXPECT_TRUE(OnTitleSecondStage()) << c.what;
-            EXPECT_EQ(CountFrequency(Tones(), 1260), 8) << c.what;
-            EXPECT_EQ(CountFrequency(Tones(), 1530), 6) << c.what;
+            EXPECT_EQ(end, End::ScriptEnded) << c.name;
+            EXPECT_TRUE(OnTitleSecondStage()) << c.name;
+            EXPECT_EQ(CountTones(Tones(), 1260), 8) << c.name;
+            EXPECT_EQ(CountTones(Tones(), 1530), 6) << c.name;
         } else if (c.information) {
-            EXPECT_EQ(end, End::ScriptEnded) << c.what;
-            EXPECT_EQ(PageTitle(), kInformationTitle) << c.what;
+            EXPECT_EQ(end, End::ScriptEnded) << c.name;
+            EXPECT_EQ(PageTitle(), kInformationTitle) << c.name;
         } else {
-            EXPECT_EQ(end, End::Returned) << c.what;
-            EXPECT_EQ(PageTitle(), kSharewareTitle) << c.what;
+            EXPECT_EQ(end, End::Returned) << c.name;
+            EXPECT_EQ(PageTitle(), kSharewareTitle) << c.name;
         }
         if (!c.refused) {
-            EXPECT_EQ(CountFrequency(Tones(), 1260), 0) << c.what;
+            EXPECT_EQ(CountTones(Tones(), 1260), 0) << c.name;
         }
     }
 }
@@ -125,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceCase{"I", "I", false, true}, ChoiceCase{"i", "i", false, true},
                       ChoiceCase{"X", "X", true, false}, ChoiceCase{"Enter", "\r", true, false},
                       ChoiceCase{"space", " ", true, false}, ChoiceCase{"Esc", "\x1b", true, false},
-                      ChoiceCase{"up arrow", std::string("\0H", 2), true, false}));
+                      ChoiceCase{"up arrow", std::string("\0H", 2), true, false}),
+    CaseName());
 
 TEST_F(Pages, InformationFollowsTheSharewarePageThenTheTitleReturns) {
     device.Type(" I");
@@ -143,6 +143,9 @@ struct ClickCase {
     int column;
     const char* effect;  // "S", "I" or "" (ignored)
 };
+void PrintTo(const ClickCase& c, std::ostream* os) {
+    *os << "column " << c.column << (*c.effect ? std::string(", ") + c.effect : ", ignored");
+}
 
 class TitleClick : public Pages, public ::testing::WithParamInterface<ClickCase> {};
 
@@ -161,17 +164,20 @@ TEST_P(TitleClick, PressOnAChoiceActsAsItsKey) {
     } else {
         EXPECT_EQ(end, End::ScriptEnded) << c.column;
         EXPECT_TRUE(OnTitleSecondStage()) << c.column;
-        EXPECT_EQ(CountFrequency(Tones(), 1260), 4) << c.column;
+        EXPECT_EQ(CountTones(Tones(), 1260), 4) << c.column;
     }
 }
 
 // The pointer is held on columns 23..63 of row 24.
-INSTANTIATE_TEST_SUITE_P(Columns, TitleClick,
-                         ::testing::Values(ClickCase{30, "S"}, ClickCase{23, "S"},
-                                           ClickCase{36, "S"}, ClickCase{5, "S"}, ClickCase{37, ""},
-                                           ClickCase{40, ""}, ClickCase{44, ""}, ClickCase{45, "I"},
-                                           ClickCase{50, "I"}, ClickCase{63, "I"},
-                                           ClickCase{75, "I"}));
+INSTANTIATE_TEST_SUITE_P(
+    Columns, TitleClick,
+    ::testing::Values(ClickCase{30, "S"}, ClickCase{23, "S"}, ClickCase{36, "S"}, ClickCase{5, "S"},
+                      ClickCase{37, ""}, ClickCase{40, ""}, ClickCase{44, ""}, ClickCase{45, "I"},
+                      ClickCase{50, "I"}, ClickCase{63, "I"}, ClickCase{75, "I"}),
+    [](const auto& testCase) {
+        const ClickCase& c = testCase.param;
+        return "Column" + std::to_string(c.column) + "_" + (*c.effect ? c.effect : "ignored");
+    });
 
 TEST_F(Pages, PressOnAnotherRowStillCountsOnTheChoiceRow) {
     device.Type(" ").Click(3, 30).Type(" ");
@@ -183,7 +189,7 @@ TEST_F(Pages, WithoutAMouseKeysAloneAnswer) {
     device.Click(24, 40).Type(" ").Click(24, 30).Click(24, 50);
     ASSERT_EQ(Title(), End::ScriptEnded);
     EXPECT_TRUE(OnTitleSecondStage());
-    EXPECT_EQ(CountFrequency(Tones(), 1260), 0);
+    EXPECT_EQ(CountTones(Tones(), 1260), 0);
     device.Type(" I  ");
     EXPECT_EQ(Title(), End::Returned);
     EXPECT_EQ(PageTitle(), kInformationTitle);
@@ -196,6 +202,9 @@ struct PageCase {
     void (*show)();
     std::string title;
 };
+void PrintTo(const PageCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PageLines : public Pages, public ::testing::WithParamInterface<PageCase> {};
 
@@ -229,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
     Pages, PageLines,
     ::testing::Values(PageCase{"shareware", ShowSharewarePage, kSharewareTitle},
                       PageCase{"information", ShowInformationPage, kInformationTitle}),
-    [](const auto& page) { return std::string(page.param.name); });
+    CaseName());
 
 TEST_F(Pages, InformationPageCountsTheWaysToWin) {
     ASSERT_EQ(Run(ShowInformationPage), End::ScriptEnded);

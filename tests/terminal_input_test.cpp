@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/test_names.h"
+
 namespace {
 
 std::string Scan(int code) {
@@ -35,6 +37,9 @@ struct KeyCase {
     std::string bytes;
     std::vector<std::string> keys;
 };
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const std::vector<KeyCase> kKeyCases = {
     {"letters digits punctuation", "aZ7;~ ", {"a", "Z", "7", ";", "~", " "}},
@@ -88,14 +93,7 @@ TEST_P(DecodesKeys, AsPcKeysWholeOrByteByByte) {
     EXPECT_EQ(Keys(c.bytes, true), c.keys);
 }
 
-INSTANTIATE_TEST_SUITE_P(TerminalInput, DecodesKeys, testing::ValuesIn(kKeyCases),
-                         [](const testing::TestParamInfo<KeyCase>& param) {
-                             std::string name = param.param.name;
-                             for (char& ch : name) {
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(TerminalInput, DecodesKeys, testing::ValuesIn(kKeyCases), CaseName());
 
 TEST(TerminalInput, LoneEscWaitsForTheDelayThenIsAKey) {
     InputDecoder decoder(true);

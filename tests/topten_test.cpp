@@ -1,15 +1,14 @@
 // The top ten: the insertion rule on the bytes of TOPSCORE.DAT, reading damaged files, and the
 // table screen with its way out.
-#include <sys/resource.h>
-
-#include <csignal>
 #include <string>
 #include <vector>
 
 #include "console.h"
 #include "game.h"
 #include "morvanta.h"
+#include "support/helpers.h"
 #include "support/pc_fixture.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -45,26 +44,6 @@ bool SameTable(const TopTenTable& a, const TopTenTable& b) {
     return true;
 }
 
-// Writes to regular files fail while this lives (as EFBIG, also for root), so a save fails.
-class FileWritesFail {
-  public:
-    FileWritesFail() {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit none = old_;
-        none.rlim_cur = 0;
-        setrlimit(RLIMIT_FSIZE, &none);
-    }
-    ~FileWritesFail() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-  private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
-
 }  // namespace
 
 class TopTen : public PcTest {
@@ -88,12 +67,15 @@ class TopTen : public PcTest {
 // ---- The insertion rule ------------------------------------------------------------------
 
 struct InsertionCase {
-    const char* what;
+    const char* name;
     std::vector<int16_t> before;
     int16_t result;
     int16_t player;
     std::vector<ScoreEntry> after;
 };
+void PrintTo(const InsertionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TopTenInsertion : public TopTen, public ::testing::WithParamInterface<InsertionCase> {};
 
@@ -102,7 +84,7 @@ TEST_P(TopTenInsertion, FileHoldsTheTableAfterTheResult) {
     WriteFile("TOPSCORE.DAT", TopTenBytes(Entries(c.before)));
     Game().currentPlayer = c.player;
     EnterResult(c.result);
-    EXPECT_EQ(FileBytes("TOPSCORE.DAT"), TopTenBytes(c.after)) << c.what;
+    EXPECT_EQ(FileBytes("TOPSCORE.DAT"), TopTenBytes(c.after)) << c.name;
 }
 
 const std::vector<int16_t> kFullTo18And20 = {10, 11, 12, 13, 14, 15, 16, 17, 18, 20};
@@ -187,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
                        {16, "OLD7"},
                        {17, "OLD8"},
                        {18, "OLD9"}}},
-        InsertionCase{"99 into a table of one", {7}, 99, 1, {{7, "OLD1"}, {99, "NEW"}}}));
+        InsertionCase{"99 into a table of one", {7}, 99, 1, {{7, "OLD1"}, {99, "NEW"}}}),
+    CaseName());
 
 TEST_F(TopTen, SlotFollowsTheTestsInOrder) {
     const TopTenTable table = Table(Entries({10, 12, 12, 15}));
@@ -253,17 +236,20 @@ TEST_F(TopTen, FileWrittenOneSlotPerLineReadsTheSame) {
 }
 
 struct DamagedCase {
-    const char* what;
+    const char* name;
     std::string bytes;  // "(none)": no file at all
     std::vector<ScoreEntry> read;
 };
+void PrintTo(const DamagedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TopTenDamaged : public TopTen, public ::testing::WithParamInterface<DamagedCase> {};
 
 TEST_P(TopTenDamaged, ReadsAsEmptySlotsFromTheFirstBadItem) {
     const DamagedCase& c = GetParam();
     if (c.bytes != "(none)") WriteFile("TOPSCORE.DAT", c.bytes);
-    EXPECT_TRUE(SameTable(ReadTopTen(), Table(c.read))) << c.what;
+    EXPECT_TRUE(SameTable(ReadTopTen(), Table(c.read))) << c.name;
 }
 
 TEST_P(TopTenDamaged, NextResultWritesAWholeFile) {
@@ -272,7 +258,7 @@ TEST_P(TopTenDamaged, NextResultWritesAWholeFile) {
     EnterResult(98);
     std::vector<ScoreEntry> after = c.read;
     after.push_back({98, "NEW"});
-    EXPECT_EQ(FileBytes("TOPSCORE.DAT"), TopTenBytes(after)) << c.what;
+    EXPECT_EQ(FileBytes("TOPSCORE.DAT"), TopTenBytes(after)) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -293,7 +279,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"a name longer than twelve", "12,\"ANN\",15,\"THIRTEEN CHAR\"", {{12, "ANN"}}},
         DamagedCase{
             "names without quotes and blanks", " 12 , ANN\r\n15,BOB", {{12, "ANN"}, {15, "BOB"}}},
-        DamagedCase{"bytes that are no table", std::string("\xFF\x00\x1A\"\r\n", 6), {}}));
+        DamagedCase{"bytes that are no table", std::string("\xFF\x00\x1A\"\r\n", 6), {}}),
+    CaseName());
 
 // A directory that cannot take the file: the game goes on, the stored table stays as it was,
 // and the exit message names the file once.

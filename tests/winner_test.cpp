@@ -8,6 +8,7 @@
 
 #include "console.h"
 #include "support/game_fixture.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -98,18 +99,21 @@ class CheckForWinTest : public GameTest {
 };
 
 struct WinCase {
-    const char* what;
+    const char* name;
     std::vector<std::string> mine;
     std::vector<std::string> theirs;
     std::string placed;
     bool wins;
 };
+void PrintTo(const WinCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CheckForWinCases : public CheckForWinTest, public ::testing::WithParamInterface<WinCase> {};
 
 TEST_P(CheckForWinCases, AnnouncesOnceOnlyALineThroughTheLastPiece) {
     const WinCase& c = GetParam();
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.name);
     ExpectCheck(c.mine, c.theirs, c.placed, c.wins);
 }
 
@@ -132,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {"E4", "E3", "D5", "F5", "D4", "F6", "D6", "F4"},
                 {},
                 "E5",
-                false}));
+                false}),
+    CaseName());
 
 // Each kind of line, with the last piece at each of its four places (a vertical line only at
 // its top): all four the mover's wins; one of the other three empty or the opponent's does not.

@@ -1,4 +1,4 @@
-// Small pieces the screens of draw*.cpp are written with.
+// A line of a screen table and the small pieces the screens are written with.
 //
 // Coordinates: (row, column), both from 1.
 #pragma once
@@ -21,5 +21,6 @@ inline std::string Repeat(int code, int count) {
     return std::string(static_cast<size_t>(std::max(count, 0)), static_cast<char>(code));
 }
 
-// Writes one table text: cursor, colours, then the text with WriteLine.
-void WriteScreenText(const ScreenText& item);
+// Writes one table text: cursor, colours, then the text with WriteLine, or with WriteText
+// (the cursor left just after it) when not `lineEnd`.
+void WriteScreenText(const ScreenText& item, bool lineEnd = true);
