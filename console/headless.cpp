@@ -144,6 +144,7 @@ bool HeadlessDevice::DeliverDue(InputSink& sink) {
 }
 
 void HeadlessDevice::Wait(double deadline, bool idle, InputSink& sink) {
+    if (now_ >= timeLimit_) throw ScriptEnded{};
     if (DeliverDue(sink)) return;
     if (deadline <= now_) return;
     if (idle && !idleEvents_.empty()) {
@@ -161,7 +162,7 @@ void HeadlessDevice::Wait(double deadline, bool idle, InputSink& sink) {
     if (!timedEvents_.empty()) next = std::min(next, timedEvents_.front().time);
     if (tooSmallUntil_ > now_) next = std::min(next, tooSmallUntil_);
     if (next == kNever) throw ScriptEnded{};
-    now_ = next;
+    now_ = std::min(next, timeLimit_);
     DeliverDue(sink);
 }
 

@@ -8,7 +8,9 @@
 // - timed (At(seconds) before them): delivered as soon as the virtual clock reaches that time,
 //   whatever the game is doing (a key pressed while a piece falls or a fanfare plays).
 // When the game waits for the player and the script has nothing left, the device throws
-// ScriptEnded, so a test never hangs.
+// ScriptEnded, so a test never hangs. So does any wait once the virtual clock has reached a
+// limit (an hour unless set): a game that keeps waiting on the clock, refusing the same stale
+// press again and again, never asks for the script's next event.
 #pragma once
 
 #include <deque>
@@ -53,6 +55,9 @@ class HeadlessDevice : public Device {
     void SetMouseAvailable(bool available) { mouseAvailable_ = available; }
     // Display too small for this many rows (Present fails) until the given virtual time.
     void SetTooSmallUntil(double seconds) { tooSmallUntil_ = seconds; }
+    // The virtual time (seconds) at which the clock stops and every wait throws ScriptEnded.
+    static constexpr double kDefaultTimeLimit = 3600;
+    void SetTimeLimit(double seconds) { timeLimit_ = seconds; }
 
     // ---- Observation ----
     const std::vector<LoggedTone>& Tones() const { return tones_; }
@@ -94,6 +99,7 @@ class HeadlessDevice : public Device {
     double now_ = 0;
     bool mouseAvailable_ = true;
     double tooSmallUntil_ = -1;
+    double timeLimit_ = kDefaultTimeLimit;
     std::vector<LoggedTone> tones_;
     int presents_ = 0;
     int silences_ = 0;

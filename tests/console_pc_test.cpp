@@ -81,6 +81,21 @@ TEST_F(ConsolePc, IdleScriptEventsWaitForThePlayerTimedOnesForTheClock) {
     EXPECT_EQ(Run([] { NextKey(); }), End::ScriptEnded);
 }
 
+TEST_F(ConsolePc, WaitsOnTheClockEndAtTheVirtualTimeLimit) {
+    // Only ever waiting on the clock, as a game refusing the same press again and again would:
+    // the script's next event is never asked for.
+    const auto waitForEver = [] {
+        for (;;) WaitMilliseconds(700);
+    };
+    device.Type("never asked for");
+    EXPECT_EQ(Run(waitForEver), End::ScriptEnded);
+    EXPECT_EQ(device.Now(), HeadlessDevice::kDefaultTimeLimit);
+    device.SetTimeLimit(HeadlessDevice::kDefaultTimeLimit + 10);
+    EXPECT_EQ(Run(waitForEver), End::ScriptEnded);
+    EXPECT_EQ(device.Now(), HeadlessDevice::kDefaultTimeLimit + 10);
+    EXPECT_FALSE(device.ScriptDone());
+}
+
 TEST_F(ConsolePc, ScreenPictureMatchesGolden) {
     SetColors(15, 1);
     ClearScreen();
