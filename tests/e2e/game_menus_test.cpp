@@ -95,7 +95,7 @@ TEST(GameMenus, TopTenKeptFromRunToRunWithTheSoundTheClosingScreenLeft) {
         ASSERT_TRUE(AnnWinsInSeven(game));
         game.Keys({"m"});
         ASSERT_TRUE(game.WaitForTopTen());
-        GameScreen table = game.Screen(kMenuScreen);
+        const GameScreen table = *game.matched;
         ExpectTopTen(table, {{"ANN", 7}});
         // With a mouse the way out is the check-mark button, not HIT ANY KEY.
         EXPECT_EQ(table.Glyphs(23, 76, 3), "│√│");
@@ -128,7 +128,7 @@ TEST(GameMenus, TopTenKeptFromRunToRunWithTheSoundTheClosingScreenLeft) {
     ASSERT_TRUE(game.WaitForEndMenu());
     game.Keys({"M"});
     ASSERT_TRUE(game.WaitForTopTen());
-    ExpectTopTen(game.Screen(kMenuScreen), {{"ANN", 7}, {"CLEO", 8}});
+    ExpectTopTen(*game.matched, {{"ANN", 7}, {"CLEO", 8}});
     EXPECT_EQ(ReadBytes(scoreFile), TopScoreFile("7,\"ANN\",8,\"CLEO\"", 2));
 
     game.Keys({"Space"});
@@ -158,7 +158,7 @@ TEST(GameMenus, DamagedTopTenIsReadAsFarAsItGoesAndWrittenWhole) {
     ASSERT_TRUE(AnnWinsInSeven(game));
     game.Keys({"q"});
     ASSERT_TRUE(game.WaitForTopTen());
-    GameScreen table = game.Screen(kMenuScreen);
+    const GameScreen table = *game.matched;
     ExpectTopTen(table, {{"ANN", 7}, {"CAF\u00e9", 8}});
     // Without a mouse: HIT ANY KEY in its red box, no check mark.
     EXPECT_TRUE(table.Shows(2, 76, "HIT"));

@@ -77,13 +77,10 @@ TEST(GameMouse, ChosenAndPlayedByClicksFromTitleToClosingScreen) {
     EXPECT_TRUE(chosen.Coloured(49, 47, 15, kRed, kBlack));
     EXPECT_FALSE(chosen.Shows(49, 44, "KEYBOARD"));
     ASSERT_TRUE(game.EnterNames("ANN", "BOB", true));
-    GameScreen first = game.Screen(kBoardScreen);
-    EXPECT_EQ(
-        first.Glyphs(38, 4, 21), "├" + [] {
-            std::string line;
-            for (int k = 0; k < 19; ++k) line += "─";
-            return line;
-        }() + "┤");
+    const GameScreen first = *game.matched;
+    std::string divider = "├";
+    for (int k = 0; k < 19; ++k) divider += "─";
+    EXPECT_EQ(first.Glyphs(38, 4, 21), divider + "┤");
     EXPECT_TRUE(first.Coloured(38, 4, 21, kWhite, kRed));
     EXPECT_TRUE(first.Shows(40, 6, "IT'S YOUR TURN TO"));
     EXPECT_TRUE(first.Shows(42, 6, "CLICK ON A COLUMN"));
@@ -100,6 +97,11 @@ TEST(GameMouse, ChosenAndPlayedByClicksFromTitleToClosingScreen) {
     ASSERT_TRUE(game.WaitForLetterRowPointer(32));  // put back just left of A
     EXPECT_TRUE(game.StaysUnchanged(kBoardScreen, 0.3));
     EXPECT_TRUE(game.Screen(kBoardScreen).Shows(36, 13, "BOB"));
+    // The full column's letter typed is refused too, and the pointer stays where it is.
+    game.Reports({"\x1b[<35;46;7M"});
+    ASSERT_TRUE(game.WaitForLetterRowPointer(46));
+    game.Keys({"a"});
+    EXPECT_TRUE(game.StaysUnchanged(kBoardScreen, 0.3));
 
     // BOB goes on and wins in column K.
     ASSERT_TRUE(game.PlayAll("KBKBKBK", Choose::Click));
@@ -118,8 +120,8 @@ TEST(GameMouse, ChosenAndPlayedByClicksFromTitleToClosingScreen) {
 
     // The top ten's check-mark button, clicked from far away: the pointer stays on it.
     ASSERT_TRUE(game.WaitForTopTen());
-    EXPECT_TRUE(game.Screen(kMenuScreen).Shows(7, 49, "2ND"));
-    EXPECT_TRUE(game.Screen(kMenuScreen).Shows(7, 23, "BOB"));
+    EXPECT_TRUE(game.matched->Shows(7, 49, "2ND"));
+    EXPECT_TRUE(game.matched->Shows(7, 23, "BOB"));
     ASSERT_TRUE(game.WaitForPointer(kMenuScreen, 21, 77, 19, 25, 74, 80, kBlack));
     game.Click(kMenuScreen, 5, 40);
 
@@ -170,7 +172,7 @@ TEST(GameMouse, ColumnEntryCountsOnlyTheLeftPressAtThePointer) {
     EXPECT_TRUE(game.StaysUnchanged(kBoardScreen, 0.3));
 
     // A burst of motion all over the board with one click inside it, off the letter row:
-    // the press counts once, where the pointer stood (row 7, column 62: H).
+    // the press counts once, on the letter row at its column (62: H).
     std::vector<std::string> burst;
     for (int k = 0; k < 40; ++k) {
         burst.push_back("\x1b[<35;" + std::to_string(30 + k) + ";" + std::to_string(10 + k % 30) +
@@ -248,8 +250,7 @@ TEST_P(GameMouseQuestion, ClickAnswersAndEveryWayOutEndsTheMouseReports) {
     EXPECT_EQ(answered.Shows(49, 47, "MOUSE ACTIVATED"), c.mouse);
     EXPECT_EQ(answered.Shows(49, 44, "KEYBOARD IS ACTIVATED"), !c.mouse);
     EXPECT_EQ(answered.Pointer(44, 44, 3, 25, kLightGrey), std::make_pair(0, 0));
-    ASSERT_TRUE(game.EnterNames("ANN", "BOB", c.mouse));
-    EXPECT_TRUE(game.Screen(kBoardScreen).Shows(42, 6, c.mouse ? "CLICK ON A COLUMN" : "     "));
+    ASSERT_TRUE(game.EnterNames("ANN", "BOB", c.mouse));  // with the prompt of the choice
 
     const std::string soundFile = game.pane.Directory() + "/SOUND.DAT";
     switch (c.out) {

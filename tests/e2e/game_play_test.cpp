@@ -18,7 +18,7 @@ void ExpectWinnerBanner(GameDriver& game, const std::string& name) {
     ASSERT_TRUE(game.WaitFor(kBoardScreen, "the stars of the banner", [](const GameScreen& s) {
         return s.Shows(34, 4, "* * * * * * * * * * *") && s.Shows(44, 4, "* * * * * * * * * * *");
     }));
-    GameScreen s = game.Screen(kBoardScreen);
+    const GameScreen& s = *game.matched;
     EXPECT_TRUE(s.Coloured(34, 4, 21, kRed, kLightGrey));
     for (int row : {36, 38, 40, 42}) {
         EXPECT_EQ(s.Glyphs(row, 4, 1) + s.Glyphs(row, 24, 1), "**") << row;
@@ -98,7 +98,7 @@ TEST(GamePlay, VerticalThenDiagonalWinThenQuitLeavesSoundOnForTheNextRun) {
     ASSERT_TRUE(game.AnswerMouseQuestion(false));
     EXPECT_TRUE(game.Screen(kBoardScreen).Coloured(49, 44, 21, kRed, kBlack));
     ASSERT_TRUE(game.EnterNames("ANN", "BOB", false));
-    GameScreen first = game.Screen(kBoardScreen);
+    const GameScreen first = *game.matched;
     EXPECT_TRUE(first.Shows(38, 6, "IT'S YOUR TURN TO"));
     EXPECT_TRUE(first.Shows(40, 6, "ENTER A SELECTION"));
     EXPECT_TRUE(first.Coloured(38, 6, 17, kBlack, kRed));
@@ -152,17 +152,18 @@ TEST(GamePlay, FullBoardIsATieAndEscBetweenTurnsEndsAtOnce) {
     ASSERT_TRUE(game.PlayFromOptions(false));
     EXPECT_EQ(game.pane.Format("#{mouse_any_flag} #{mouse_sgr_flag}"), "0 0");
     ASSERT_TRUE(game.EnterNames("EVE", "DAN", false));
-    GameScreen named = game.Screen(kBoardScreen);
+    const GameScreen named = *game.matched;
     EXPECT_FALSE(named.Shows(49, 44, "KEYBOARD IS ACTIVATED"));
     EXPECT_FALSE(named.Shows(44, 3, "  Y = YES      N = NO  "));
 
     ASSERT_TRUE(game.PlayAll(order, Choose::Keys));
     ExpectBoard(game);
     ASSERT_TRUE(game.WaitFor(kBoardScreen, "the tie panel", [](const GameScreen& s) {
-        return s.Shows(35, 6, " *  S O R R Y  * ");  // the stars blink: their showing phase
+        // The stars blink: their showing phase.
+        return s.Shows(35, 6, " *  S O R R Y  * ") && s.Shows(43, 6, " (HIT SPACE BAR) ");
     }));
-    GameScreen tie = game.Screen(kBoardScreen);
-    EXPECT_TRUE(tie.Coloured(35, 6, 1, kRed, kLightGrey));
+    const GameScreen tie = *game.matched;
+    EXPECT_TRUE(tie.Coloured(35, 7, 1, kRed, kLightGrey));  // a blinking star
     EXPECT_TRUE(tie.Coloured(35, 9, 11, kBlack, kLightGrey));
     EXPECT_TRUE(tie.Shows(38, 6, "    NO WINNER    "));
     EXPECT_TRUE(tie.Coloured(38, 10, 9, kRed, kLightGrey));

@@ -211,7 +211,10 @@ testing::AssertionResult GameDriver::WaitFor(int screenRows, const std::string& 
             return ready(*last);
         },
         seconds);
-    if (ok) return testing::AssertionSuccess();
+    if (ok) {
+        matched = std::move(last);
+        return testing::AssertionSuccess();
+    }
     return testing::AssertionFailure() << "waited in vain for " << what << "; the screen:\n"
                                        << last->Dump();
 }
@@ -330,6 +333,11 @@ testing::AssertionResult GameDriver::WaitForTurn() {
         if (!s.Shows(kTurnNameRow, CentredNameColumn(static_cast<int>(name.size())), name)) {
             return false;
         }
+        // A game's first turn shows how to choose (drawn below the name).
+        if (board.moves == 0 && !s.Shows(mousePlay ? 42 : 40, 6,
+                                         mousePlay ? "CLICK ON A COLUMN" : "ENTER A SELECTION")) {
+            return false;
+        }
         if (!mousePlay) return true;
         return s.Pointer(kLetterRow, kLetterRow, 31, 77, kBlack) ==
                std::make_pair(kLetterRow, kPointerStartColumn);
@@ -416,7 +424,11 @@ testing::AssertionResult GameDriver::WaitForEndMenu() {
 }
 
 testing::AssertionResult GameDriver::WaitForTopTen() {
-    return WaitForText(kMenuScreen, 3, 24, "T H E   T O P   T E N   S C O R E S");
+    return WaitFor(kMenuScreen, "the top ten", [](const GameScreen& s) {
+        // The way out is drawn last: the check-mark button, or HIT ANY KEY without a mouse.
+        return s.Shows(3, 24, "T H E   T O P   T E N   S C O R E S") && s.Shows(23, 48, "10TH") &&
+               (s.Shows(23, 77, "√") || s.Shows(4, 76, "KEY"));
+    });
 }
 
 testing::AssertionResult GameDriver::WaitForClosingScreen() {

@@ -114,10 +114,12 @@ class GameDriver {
 
     TmuxPane pane;
     BoardModel board;
+    std::optional<GameScreen> matched;
 
     // ---- Reading the screen ----
     GameScreen Screen(int screenRows);
     // Polls the screen until `ready` holds; the failure names `what` and shows the screen.
+    // The picture that satisfied it is kept in `matched` (blinking cells change right after).
     testing::AssertionResult WaitFor(int screenRows, const std::string& what,
                                      const std::function<bool(const GameScreen&)>& ready,
                                      double seconds = 10);
@@ -160,8 +162,8 @@ class GameDriver {
     testing::AssertionResult Play(char column, Choose how, int clickRow = 0, int clickColumn = 0);
     // Moves in order; every one must leave the game going on except perhaps the last.
     testing::AssertionResult PlayAll(const std::string& columns, Choose how);
-    // The turn box shows the player whose turn it is; in mouse play the pointer waits at row 7,
-    // column 32.
+    // The turn box shows the player whose turn it is (on the first turn also the prompt); in
+    // mouse play the pointer waits at row 7, column 32.
     testing::AssertionResult WaitForTurn();
     // The pointer stands on the letter row (row 7) at the column.
     testing::AssertionResult WaitForLetterRowPointer(int column);
