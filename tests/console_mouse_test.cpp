@@ -157,6 +157,21 @@ TEST_F(ConsoleMouse, PointerFollowsTheMouseAndPresentsWhenShown) {
     EXPECT_EQ(device.LastFrame().pointerColumn, 30);
 }
 
+TEST_F(ConsoleMouse, ReleaseLeavesAPointerPutBackSinceThePress) {
+    Driver(0);
+    Driver(1);
+    device.Press(7, 40);
+    Poll();
+    Driver(4, 0, 248, 48);  // the game puts the pointer back to row 7, column 32
+    device.Release(7, 40);
+    Poll();
+    EXPECT_EQ(device.LastFrame().pointerRow, 7);
+    EXPECT_EQ(device.LastFrame().pointerColumn, 32);
+    Registers r = LeftPress();
+    EXPECT_EQ(r.bx, 1);
+    EXPECT_EQ(r.cx, 312);
+}
+
 TEST_F(ConsoleMouse, WithoutAMouseNothingHappensAndNoPressIsReported) {
     for (bool disabled : {false, true}) {
         SCOPED_TRACE(disabled);

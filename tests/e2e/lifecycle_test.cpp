@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <ostream>
 #include <string>
 
 #include "support/probe_pane.h"
@@ -71,6 +72,10 @@ struct SignalCase {
     int signal;
     const char* name;
 };
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << "SIG" << c.name;
+}
 
 class EndsOnSignal : public testing::TestWithParam<SignalCase> {};
 
