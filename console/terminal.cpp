@@ -23,6 +23,18 @@ namespace {
 constexpr char kMouseOn[] = "\x1b[?1003h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 constexpr double kEscDelay = 0.025;  // a lone Esc: nothing follows it within this time
+constexpr double kAnswerWait = 0.2;   // the terminal's answers at start come within this time
+constexpr double kLateAnswers = 2.0;  // answers later than that are still taken out this long
+
+// A text from the environment, fit to be printed: control bytes become '?'.
+std::string Printable(const char* text) {
+    std::string out;
+    for (const char* p = text; *p != '\0' && out.size() < 64; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        out += c < 0x20 || c == 0x7F ? '?' : *p;
+    }
+    return out;
+}
 
 double MonotonicSeconds() {
     timespec t;
@@ -70,21 +82,38 @@ bool TerminalDevice::Start(std::string& error) {
         error = "standard input and output must be a terminal";
         return false;
     }
+    const char* term = std::getenv("TERM");
+    TerminalCaps caps = ReadTerminalCaps(term);
+    if (!caps.cursorAddressing) {
+        error = term == nullptr || *term == '\0'
+                    ? "TERM is not set; the game needs a terminal that can place its cursor"
+                    : "the terminal '" + Printable(term) +
+                          "' cannot place its cursor, which the game needs";
+        return false;
+    }
     // From here until Restore nothing may write on the screen behind the painter's back.
     tty::MuteStderr();
     audio_.Init();  // no audio: the game runs silent
-    ReadCapabilities();
-    signalFd_ =
-        tty::InstallSignals(std::string(kMouseOff) + "\x1b[0m" + showCursor_ + leaveAlternate_);
+    int rows = terminalRows_, columns = terminalColumns_;
+    tty::Size(rows, columns);
+    UseCapabilities(caps);
+    // A crash cannot tell whether the window was made larger for the screen: a window smaller
+    // than the board's gets the size it had at start.
+    std::string crashRestore = std::string(kMouseOff) + "\x1b[0m" + showCursor_ + leaveAlternate_;
+    if (rows < kMaxRows || columns < kColumns) crashRestore += WindowSizeBytes(rows, columns);
+    signalFd_ = tty::InstallSignals(crashRestore);
     started_ = true;
     Enter();
+    if (term != nullptr && depth_ != ColourDepth::Palette256 &&
+        WorthAskingColours(term, caps.colours)) {
+        AskColours(caps);
+    }
     Resized();
     return true;
 }
 
-void TerminalDevice::ReadCapabilities() {
-    TerminalCaps caps = ReadTerminalCaps(std::getenv("TERM"));
-    depth_ = DepthFor(caps.colours);
+void TerminalDevice::UseCapabilities(const TerminalCaps& caps) {
+    depth_ = DepthFor(ChooseColours(caps.colours, std::getenv("COLORTERM"), nullptr));
     mouse_ = mouseWanted_ && caps.mouse;
     enterAlternate_ = caps.enterAlternate;
     leaveAlternate_ = caps.leaveAlternate;
@@ -93,6 +122,44 @@ void TerminalDevice::ReadCapabilities() {
     utf8_ = Utf8Locale();
     painter_ = std::make_unique<ScreenPainter>(depth_, utf8_);
     decoder_ = std::make_unique<InputDecoder>(utf8_);
+}
+
+// Asks the terminal for its colours and waits a moment for the answers (a terminal that
+// answers nothing costs that moment once). Keys typed meanwhile are kept; answers that come
+// later still never reach the game.
+void TerminalDevice::AskColours(const TerminalCaps& caps) {
+    auto query = std::make_unique<TerminalQuery>();
+    Write(TerminalQuery::Question());
+    double deadline = Now() + kAnswerWait;
+    std::string typed;
+    while (!query->Answered() && !gone_) {
+        double left = deadline - Now();
+        if (left <= 0) break;
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        int ready = poll(&in, 1, static_cast<int>(std::ceil(left * 1000)));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0 || !(in.revents & POLLIN)) break;
+        char buffer[1024];
+        ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) break;  // a hang-up: the first wait finds it
+        typed += query->Feed(std::string_view(buffer, static_cast<size_t>(n)));
+    }
+    ColourDepth depth = DepthFor(ChooseColours(caps.colours, std::getenv("COLORTERM"), query.get()));
+    if (depth != depth_) {
+        depth_ = depth;
+        painter_ = std::make_unique<ScreenPainter>(depth_, utf8_);
+    }
+    if (query->Answered()) {
+        typed += query->Release();
+    } else {
+        lateAnswers_ = std::move(query);
+        lateUntil_ = Now() + kLateAnswers;
+    }
+    if (!typed.empty()) {
+        decoder_->Feed(typed, events_);
+        if (decoder_->Pending()) escDeadline_ = Now() + kEscDelay;
+    }
 }
 
 void TerminalDevice::Restore() {
@@ -112,9 +179,12 @@ void TerminalDevice::Enter() {
 }
 
 // The terminal as it was: no mouse reports, plain colours, a clear screen with its cursor.
+// A window made larger for the screen gets its old size back.
 void TerminalDevice::Leave() {
+    int rows = terminalRows_, columns = terminalColumns_;
+    tty::Size(rows, columns);
     Write((mouse_ ? std::string(kMouseOff) : std::string()) + "\x1b[0m\x1b[H\x1b[2J" + showCursor_ +
-          leaveAlternate_);
+          leaveAlternate_ + sizeRequest_.GiveBack(rows, columns));
     tty::RestoreModes();
 }
 
@@ -139,11 +209,18 @@ bool TerminalDevice::Present(const Frame& frame) {
     lastFrame_.video = &lastVideo_;
     haveFrame_ = true;
     if (!painter_->Fits(lastVideo_.rows)) {
-        Write(painter_->TooSmall(lastVideo_.rows));
+        ShowTooSmall();
         return false;
     }
     Write(painter_->Paint(lastFrame_));
     return true;
+}
+
+// The terminal is too small for the screen: it is asked to grow (where it lets a program ask),
+// and the message says so until it is large enough.
+void TerminalDevice::ShowTooSmall() {
+    Write(sizeRequest_.Ask(lastVideo_.rows, terminalRows_, terminalColumns_) +
+          painter_->TooSmall(lastVideo_.rows));
 }
 
 double TerminalDevice::Now() {
@@ -155,16 +232,19 @@ double TerminalDevice::Now() {
 void TerminalDevice::Resized() {
     int rows = 24, columns = 80;
     tty::Size(rows, columns);
+    terminalRows_ = rows;
+    terminalColumns_ = columns;
     painter_->Resize(rows, columns);
     if (!haveFrame_) return;
     if (painter_->Fits(lastVideo_.rows)) {
         Write(painter_->Paint(lastFrame_));
     } else {
-        Write(painter_->TooSmall(lastVideo_.rows));
+        ShowTooSmall();
     }
 }
 
 void TerminalDevice::Wait(double deadline, bool, InputSink& sink) {
+    if (!events_.empty() && Deliver(sink)) return;  // keys typed while the terminal was asked
     for (;;) {
         bool delivered = false;
         for (int s; (s = tty::NextSignal()) != 0;) delivered |= HandleSignal(s, sink);
@@ -209,7 +289,19 @@ bool TerminalDevice::ReadInput(InputSink& sink) {
         sink.Stop(128 + SIGHUP);
         return true;
     }
-    decoder_->Feed(std::string_view(buffer, static_cast<size_t>(n)), events_);
+    std::string_view input(buffer, static_cast<size_t>(n));
+    std::string rest;
+    if (lateAnswers_) {
+        // Answers to the start's questions are no keys. A short start of a sequence (a lone
+        // Esc, Alt and a key) is handed on at once.
+        rest = lateAnswers_->Feed(input);
+        if (lateAnswers_->Answered() || Now() >= lateUntil_ || lateAnswers_->Holding() < 3) {
+            rest += lateAnswers_->Release();
+        }
+        if (lateAnswers_->Answered() || Now() >= lateUntil_) lateAnswers_.reset();
+        input = rest;
+    }
+    decoder_->Feed(input, events_);
     if (decoder_->Pending()) escDeadline_ = Now() + kEscDelay;
     return Deliver(sink);
 }

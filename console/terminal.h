@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "device.h"
+#include "terminal_caps.h"
 #include "terminal_input.h"
 #include "terminal_paint.h"
 #include "terminal_sound.h"
@@ -23,7 +24,7 @@ class TerminalDevice : public Device {
     TerminalDevice& operator=(const TerminalDevice&) = delete;
 
     // Takes over the terminal (standard input and output). False, with the reason, when they
-    // are not a usable terminal.
+    // are not a usable terminal (nothing has been written to it then).
     bool Start(std::string& error);
     // Gives the terminal back as it was: screen cleared, cursor on, mouse tracking off, modes
     // restored. Safe to call twice.
@@ -45,7 +46,9 @@ class TerminalDevice : public Device {
     void Resized();
     bool ReadInput(InputSink& sink);
     bool Deliver(InputSink& sink);
-    void ReadCapabilities();
+    void UseCapabilities(const TerminalCaps& caps);
+    void AskColours(const TerminalCaps& caps);
+    void ShowTooSmall();
 
     bool mouseWanted_;
     bool mouse_ = false;
@@ -53,6 +56,10 @@ class TerminalDevice : public Device {
     bool gone_ = false;  // the terminal hung up
     int signalFd_ = -1;
     ColourDepth depth_ = ColourDepth::Ansi8;
+    std::unique_ptr<TerminalQuery> lateAnswers_;  // the start's questions, still unanswered
+    double lateUntil_ = 0;                         // when to stop waiting for their answers
+    WindowSizeRequest sizeRequest_;
+    int terminalRows_ = 24, terminalColumns_ = 80;
     bool utf8_ = false;
     std::string enterAlternate_, leaveAlternate_, hideCursor_, showCursor_;
     std::unique_ptr<ScreenPainter> painter_;

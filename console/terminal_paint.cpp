@@ -35,6 +35,7 @@ constexpr std::array<int, 16> kPalette256 = {
 constexpr std::array<int, 8> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr std::string_view kClear = "\x1b[0m\x1b[H\x1b[2J";
+constexpr uint8_t kFullBlock = 0xDB;
 
 bool IsBlank(uint8_t code) {
     return code == 0x00 || code == 0x20 || code == 0xFF;
@@ -45,7 +46,8 @@ int PenForeground(ColourDepth depth, int colour) {
     return depth == ColourDepth::Mono ? (colour & 8) : colour;
 }
 int PenBackground(ColourDepth depth, int colour) {
-    return depth == ColourDepth::Mono ? (colour != 0) : colour;
+    if (depth == ColourDepth::Mono) return colour != 0;
+    return depth == ColourDepth::Ansi8 ? (colour & 7) : colour;
 }
 
 // The words of `text` in lines of at most `width` characters (longer words are cut).
@@ -95,17 +97,49 @@ std::string ForegroundSgr(ColourDepth depth, int pcColour) {
 }
 
 std::string BackgroundSgr(ColourDepth depth, int pcColour) {
-    pcColour &= 7;
+    pcColour &= 15;
+    bool bright = pcColour >= 8;
+    int ansi = kAnsi[pcColour & 7];
     switch (depth) {
         case ColourDepth::Palette256:
             return "48;5;" + std::to_string(kPalette256[pcColour]);
         case ColourDepth::Ansi16:
+            return std::to_string((bright ? 100 : 40) + ansi);
         case ColourDepth::Ansi8:
-            return std::to_string(40 + kAnsi[pcColour]);
+            return std::to_string(40 + ansi);
         case ColourDepth::Mono:
             return pcColour != 0 ? "7" : "27";
     }
     return "";
+}
+
+bool FullBlockAsBackground(ColourDepth depth, int pcColour) {
+    // Without bright colours a bright block keeps its glyph (drawn bold): as a background it
+    // would turn dark.
+    return depth == ColourDepth::Palette256 || depth == ColourDepth::Ansi16 || pcColour < 8;
+}
+
+std::string WindowSizeBytes(int rows, int columns) {
+    return "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(columns) + "t";
+}
+
+std::string WindowSizeRequest::Ask(int rows, int terminalRows, int terminalColumns) {
+    int wantRows = std::max(rows, terminalRows), wantColumns = std::max(kColumns, terminalColumns);
+    if (wantRows == terminalRows && wantColumns == terminalColumns) return "";
+    if (askedRows_ != 0 && askedRows_ >= wantRows && askedColumns_ >= wantColumns) return "";
+    if (askedRows_ == 0) {
+        oldRows_ = terminalRows;
+        oldColumns_ = terminalColumns;
+    }
+    askedRows_ = std::max(askedRows_, wantRows);
+    askedColumns_ = std::max(askedColumns_, wantColumns);
+    return WindowSizeBytes(askedRows_, askedColumns_);
+}
+
+std::string WindowSizeRequest::GiveBack(int terminalRows, int terminalColumns) {
+    bool ours = askedRows_ != 0 && terminalRows == askedRows_ && terminalColumns == askedColumns_;
+    askedRows_ = askedColumns_ = 0;
+    return ours ? WindowSizeBytes(oldRows_, oldColumns_) : "";
 }
 
 void ScreenPainter::Resize(int terminalRows, int terminalColumns) {
@@ -128,30 +162,37 @@ ScreenPainter::Shown ScreenPainter::Visible(const Frame& frame, int row, int col
         cell.attr = PointerAttribute(cell.attr);
     }
     if (cell.Blinks() && !frame.blinkOn) cell.code = 0x20;
-    Shown shown{cell.code, static_cast<uint8_t>(cell.attr & 0x7F), true};
+    uint8_t foreground = cell.attr & 0x0F, background = (cell.attr >> 4) & 0x07;
+    if (cell.code == kFullBlock && FullBlockAsBackground(depth_, foreground)) {
+        return Shown{0x20, 0, foreground, true};
+    }
     // A blank shows only its background: its foreground may be anything.
-    if (IsBlank(shown.code)) shown = Shown{0x20, static_cast<uint8_t>(shown.attr & 0x70), true};
-    return shown;
+    if (IsBlank(cell.code)) return Shown{0x20, 0, background, true};
+    return Shown{cell.code, foreground, background, true};
 }
 
 std::string ScreenPainter::Paint(const Frame& frame) {
     std::string out;
     int rows = frame.video->rows;
     if (rows != rows_) {
-        out += kClear;
+        // Cleared in black where the terminal erases in the current background; the margins
+        // are then written over for those that erase in their own.
+        out += "\x1b[0;" + BackgroundSgr(depth_, 0) + "m\x1b[H\x1b[2J";
         rows_ = rows;
         top_ = (terminalRows_ - rows) / 2;
         left_ = (terminalColumns_ - kColumns) / 2;
         for (Shown& s : shown_) s.valid = false;
-        penForeground_ = penBackground_ = -1;
+        penForeground_ = -1;
+        penBackground_ = PenBackground(depth_, 0);
         cursorRow_ = -1;
         messageRows_ = 0;
+        PaintMargins(out);
     }
     for (int row = 1; row <= rows; ++row) {
         for (int column = 1; column <= kColumns; ++column) {
             Shown cell = Visible(frame, row, column);
             Shown& was = shown_[(row - 1) * kColumns + (column - 1)];
-            if (was.valid && was.code == cell.code && was.attr == cell.attr) continue;
+            if (was == cell) continue;
             MoveTo(out, row, column);
             SetColours(out, cell);
             Glyph(out, cell.code);
@@ -163,7 +204,30 @@ std::string ScreenPainter::Paint(const Frame& frame) {
 }
 
 void ScreenPainter::MoveTo(std::string& out, int row, int column) {
-    int r = top_ + row, c = left_ + column;
+    MoveToTerminal(out, top_ + row, left_ + column);
+}
+
+// The rows above and below the screen, and the columns beside it, in black (the pen is black).
+void ScreenPainter::PaintMargins(std::string& out) {
+    for (int r = 1; r <= terminalRows_; ++r) {
+        bool beside = r > top_ && r <= top_ + rows_;
+        int right = left_ + kColumns + 1;
+        if (!beside || left_ > 0) {
+            MoveToTerminal(out, r, 1);
+            int count = beside ? left_ : terminalColumns_;
+            out.append(static_cast<size_t>(count), ' ');
+            cursorColumn_ += count;
+        }
+        if (beside && right <= terminalColumns_) {
+            MoveToTerminal(out, r, right);
+            out.append(static_cast<size_t>(terminalColumns_ - right + 1), ' ');
+            cursorColumn_ += terminalColumns_ - right + 1;
+        }
+        if (cursorColumn_ > terminalColumns_) cursorRow_ = -1;
+    }
+}
+
+void ScreenPainter::MoveToTerminal(std::string& out, int r, int c) {
     if (r == cursorRow_ && c == cursorColumn_) return;
     char buffer[32];
     if (r == cursorRow_) {
@@ -179,14 +243,14 @@ void ScreenPainter::MoveTo(std::string& out, int row, int column) {
 }
 
 void ScreenPainter::SetColours(std::string& out, const Shown& cell) {
-    int foreground = cell.attr & 0x0F, background = (cell.attr >> 4) & 0x07;
-    int penFg = PenForeground(depth_, foreground), penBg = PenBackground(depth_, background);
+    int penFg = PenForeground(depth_, cell.foreground);
+    int penBg = PenBackground(depth_, cell.background);
     bool fgChanged = penFg != penForeground_ && !IsBlank(cell.code);
     bool bgChanged = penBg != penBackground_;
     if (!fgChanged && !bgChanged) return;
     std::string sgr;
-    if (fgChanged) sgr = ForegroundSgr(depth_, foreground);
-    if (bgChanged) sgr += (sgr.empty() ? "" : ";") + BackgroundSgr(depth_, background);
+    if (fgChanged) sgr = ForegroundSgr(depth_, cell.foreground);
+    if (bgChanged) sgr += (sgr.empty() ? "" : ";") + BackgroundSgr(depth_, cell.background);
     out += "\x1b[" + sgr + "m";
     if (fgChanged) penForeground_ = penFg;
     penBackground_ = penBg;

@@ -20,8 +20,10 @@ enum class ColourDepth {
     Mono,        // no colour: bold for bright, reverse video for a coloured background
 };
 
-// The SGR parameters that select a PC foreground (0-15) or background (0-7) colour, e.g.
-// "38;5;130" for brown in the 256-colour palette, or "31" for red among the ANSI colours.
+// The SGR parameters that select a PC colour (0-15) as foreground or background, e.g.
+// "38;5;130" for brown in the 256-colour palette, or "31" for red among the ANSI colours. The
+// PC's backgrounds are 0-7; a bright background (a full block's colour) exists only where the
+// depth has bright colours: 8 colours show it dark.
 std::string ForegroundSgr(ColourDepth depth, int pcColour);
 std::string BackgroundSgr(ColourDepth depth, int pcColour);
 
@@ -29,6 +31,32 @@ std::string BackgroundSgr(ColourDepth depth, int pcColour);
 inline uint8_t PointerAttribute(uint8_t attr) {
     return static_cast<uint8_t>(((attr & 0x77) ^ 0x77) | (attr & 0x80));
 }
+
+// Whether a full block (code 0xDB) of this foreground is painted as a blank cell of that
+// background colour, so that no seam of the cell's background shows through a font's narrower
+// block: wherever the depth can show the colour as a background.
+bool FullBlockAsBackground(ColourDepth depth, int pcColour);
+
+// The window-size request (CSI 8 ; rows ; columns t): some terminals take it and resize their
+// window; others ignore it, and the message that the terminal is too small stays.
+class WindowSizeRequest {
+  public:
+    // The request for a window of at least `rows` x 80 when the terminal is smaller; "" when it
+    // is large enough, or when as much was asked for already (the terminal ignored it, or the
+    // user made the window smaller again: neither is asked twice).
+    std::string Ask(int rows, int terminalRows, int terminalColumns);
+    // The request that gives back the size the terminal had before the first Ask; "" when
+    // nothing was asked or the window no longer has the size asked for (the request was
+    // ignored, or the user resized it since). Asking starts afresh after it.
+    std::string GiveBack(int terminalRows, int terminalColumns);
+
+  private:
+    int askedRows_ = 0, askedColumns_ = 0;  // 0: nothing asked
+    int oldRows_ = 0, oldColumns_ = 0;
+};
+
+// The bytes of the window-size request for rows x columns.
+std::string WindowSizeBytes(int rows, int columns);
 
 class ScreenPainter {
   public:
@@ -46,7 +74,8 @@ class ScreenPainter {
     int Left() const { return left_; }
 
     // The bytes that turn what the terminal shows into the frame (which must fit): nothing for
-    // an unchanged frame.
+    // an unchanged frame. After a new terminal size or screen size the terminal is cleared
+    // and the cells around the screen are painted black, as the PC's surroundings.
     std::string Paint(const Frame& frame);
 
     // The message of a terminal too small for a screen of `rows` rows; written once for each
@@ -59,12 +88,15 @@ class ScreenPainter {
   private:
     struct Shown {
         uint8_t code = 0;
-        uint8_t attr = 0;
+        uint8_t foreground = 0, background = 0;  // PC colours 0-15
         bool valid = false;
+        bool operator==(const Shown&) const = default;
     };
     // A cell as the terminal shows it: blink phase and pointer applied.
     Shown Visible(const Frame& frame, int row, int column) const;
     void MoveTo(std::string& out, int row, int column);
+    void MoveToTerminal(std::string& out, int row, int column);
+    void PaintMargins(std::string& out);
     void SetColours(std::string& out, const Shown& cell);
     void Glyph(std::string& out, uint8_t code);
     void PaintCursor(std::string& out, const Frame& frame);
