@@ -22,7 +22,7 @@ namespace {
 
 constexpr char kMouseOn[] = "\x1b[?1003h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
-constexpr double kEscDelay = 0.025;  // a lone Esc: nothing follows it within this time
+constexpr double kEscDelay = 0.025;   // a lone Esc: nothing follows it within this time
 constexpr double kAnswerWait = 0.2;   // the terminal's answers at start come within this time
 constexpr double kLateAnswers = 2.0;  // answers later than that are still taken out this long
 
@@ -145,7 +145,8 @@ void TerminalDevice::AskColours(const TerminalCaps& caps) {
         if (n <= 0) break;  // a hang-up: the first wait finds it
         typed += query->Feed(std::string_view(buffer, static_cast<size_t>(n)));
     }
-    ColourDepth depth = DepthFor(ChooseColours(caps.colours, std::getenv("COLORTERM"), query.get()));
+    ColourDepth depth =
+        DepthFor(ChooseColours(caps.colours, std::getenv("COLORTERM"), query.get()));
     if (depth != depth_) {
         depth_ = depth;
         painter_ = std::make_unique<ScreenPainter>(depth_, utf8_);

@@ -57,7 +57,7 @@ class TerminalDevice : public Device {
     int signalFd_ = -1;
     ColourDepth depth_ = ColourDepth::Ansi8;
     std::unique_ptr<TerminalQuery> lateAnswers_;  // the start's questions, still unanswered
-    double lateUntil_ = 0;                         // when to stop waiting for their answers
+    double lateUntil_ = 0;                        // when to stop waiting for their answers
     WindowSizeRequest sizeRequest_;
     int terminalRows_ = 24, terminalColumns_ = 80;
     bool utf8_ = false;

@@ -70,8 +70,8 @@ bool Has256ColourPalette(int type) {
 // enough: the Linux console's entry has one, but it reports no xterm mouse.
 bool XtermLikeMouse(std::string_view term) {
     static constexpr std::string_view kPrefixes[] = {
-        "xterm", "screen", "tmux",  "rxvt",   "kitty",  "foot",  "vte",
-        "gnome", "konsole", "st-",  "putty",  "mlterm", "mintty", "contour",
+        "xterm", "screen",  "tmux", "rxvt",  "kitty",  "foot",   "vte",
+        "gnome", "konsole", "st-",  "putty", "mlterm", "mintty", "contour",
     };
     static constexpr std::string_view kNames[] = {"alacritty", "wezterm", "st"};
     for (std::string_view p : kPrefixes) {
@@ -92,14 +92,14 @@ TerminalCaps ReadTerminalCaps(const char* term) {
     caps.mouse = XtermLikeMouse(term);
     int error = 0;
     if (setupterm(term, STDOUT_FILENO, &error) != 0) {  // 0: OK
-        caps.cursorAddressing = error != 1;  // 1: a hardcopy terminal
+        caps.cursorAddressing = error != 1;             // 1: a hardcopy terminal
         return caps;
     }
     int colours = tigetnum("colors");
     caps.colours = colours > 0 ? colours : 0;
     caps.cursorAddressing = !Capability("cup").empty();
-    caps.mouse = caps.mouse || !Capability("XM").empty() ||
-                 Capability("kmous").rfind("\x1b[<", 0) == 0;
+    caps.mouse =
+        caps.mouse || !Capability("XM").empty() || Capability("kmous").rfind("\x1b[<", 0) == 0;
     caps.enterAlternate = Capability("smcup");
     caps.leaveAlternate = Capability("rmcup");
     if (std::string s = Capability("civis"); !s.empty()) caps.hideCursor = s;

@@ -1,17 +1,21 @@
-// What the terminal device learns of a terminal from its name and terminfo entry.
+// What the terminal device learns of a terminal from its name, its terminfo entry and its
+// answers at start.
 #include "terminal_caps.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(TerminalCaps, XtermCompatibleNamesReportTheMouse) {
-    for (const char* term : {"xterm", "xterm-256color", "screen.xterm-256color", "tmux-256color",
-                             "rxvt-unicode", "alacritty", "kitty", "foot-extra", "wezterm",
-                             "vte-256color", "gnome-256color", "konsole-direct"}) {
+    for (const char* term :
+         {"xterm", "xterm-256color", "screen.xterm-256color", "tmux-256color", "rxvt-unicode",
+          "alacritty", "kitty", "foot-extra", "wezterm", "vte-256color", "gnome-256color",
+          "konsole-direct", "st-256color", "st", "putty-256color", "mlterm"}) {
         EXPECT_TRUE(XtermLikeMouse(term)) << term;
     }
-    for (const char* term : {"vt100", "linux", "dumb", "ansi", "alacritty-direct", ""}) {
+    for (const char* term : {"vt100", "linux", "dumb", "ansi", "alacritty-direct", "stterm", ""}) {
         EXPECT_FALSE(XtermLikeMouse(term)) << term;
     }
 }
@@ -20,10 +24,12 @@ TEST(TerminalCaps, TerminfoGivesColoursMouseAndAlternateScreen) {
     TerminalCaps xterm = ReadTerminalCaps("xterm-256color");
     EXPECT_EQ(xterm.colours, 256);
     EXPECT_TRUE(xterm.mouse);
+    EXPECT_TRUE(xterm.cursorAddressing);
     EXPECT_NE(xterm.enterAlternate.find("\x1b[?1049h"), std::string::npos);
-    TerminalCaps linux = ReadTerminalCaps("linux");  // kmous, but no xterm name
+    TerminalCaps linux = ReadTerminalCaps("linux");  // a kmous of X10 reports, no xterm mouse
     EXPECT_EQ(linux.colours, 8);
-    EXPECT_TRUE(linux.mouse);
+    EXPECT_FALSE(linux.mouse);
+    EXPECT_TRUE(linux.cursorAddressing);
     TerminalCaps vt100 = ReadTerminalCaps("vt100");
     EXPECT_EQ(vt100.colours, 0);
     EXPECT_FALSE(vt100.mouse);
@@ -31,7 +37,123 @@ TEST(TerminalCaps, TerminfoGivesColoursMouseAndAlternateScreen) {
     TerminalCaps unknown = ReadTerminalCaps("no-such-terminal");
     EXPECT_EQ(unknown.colours, 8);
     EXPECT_TRUE(unknown.enterAlternate.empty());
+    EXPECT_TRUE(unknown.cursorAddressing);  // assumed: it may be one whose entry is missing
+}
+
+TEST(TerminalCaps, TerminalsThatCannotPlaceTheCursorAreTold) {
+    for (const char* term : {"dumb", ""}) {
+        EXPECT_FALSE(ReadTerminalCaps(term).cursorAddressing) << term;
+    }
+    EXPECT_FALSE(ReadTerminalCaps(nullptr).cursorAddressing);
     EXPECT_FALSE(ReadTerminalCaps(nullptr).mouse);
 }
+
+TEST(TerminalCaps, OnlyColourTerminalsShortOf256ColoursAreAsked) {
+    EXPECT_TRUE(WorthAskingColours("xterm", 8));
+    EXPECT_TRUE(WorthAskingColours("xterm-16color", 16));
+    EXPECT_FALSE(WorthAskingColours("xterm-256color", 256));
+    EXPECT_FALSE(WorthAskingColours("vt100", 0));
+    EXPECT_FALSE(WorthAskingColours("linux", 8));  // would print the bytes of the DCS question
+}
+
+TEST(TerminalQuery, AsksForColoursThenBothDeviceAttributesLast) {
+    EXPECT_EQ(TerminalQuery::Question(), "\x1bP+q636F6C6F7273\x1b\\\x1b[>c\x1b[c");
+}
+
+// What a terminal sends back, and what is learnt of it. Each case is fed whole and again byte
+// by byte: the answers may arrive in any pieces.
+struct AnswerCase {
+    const char* name;
+    std::string bytes;
+    bool answered;
+    int colours;
+    int type;
+    std::string keys;  // what is handed on as typed
+};
+
+class AnswersFromTerminals : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(AnswersFromTerminals, AreTakenOutAndTheRestHandedOn) {
+    const AnswerCase& c = GetParam();
+    for (bool piecewise : {false, true}) {
+        SCOPED_TRACE(piecewise ? "byte by byte" : "whole");
+        TerminalQuery query;
+        std::string keys;
+        if (piecewise) {
+            for (char b : c.bytes) keys += query.Feed(std::string_view(&b, 1));
+        } else {
+            keys = query.Feed(c.bytes);
+        }
+        keys += query.Release();
+        EXPECT_EQ(query.Answered(), c.answered);
+        EXPECT_EQ(query.Colours(), c.colours);
+        EXPECT_EQ(query.TerminalType(), c.type);
+        EXPECT_EQ(keys, c.keys);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TerminalQuery, AnswersFromTerminals,
+    testing::Values(
+        AnswerCase{"xterm", "\x1bP1+r636F6C6F7273=323536\x1b\\\x1b[>41;388;0c\x1b[?64;1;2;6;22c",
+                   true, 256, 41, ""},
+        AnswerCase{"lower_case_hex", "\x1bP1+r636f6c6f7273=3136\x1b\\\x1b[?1;2c", true, 16, -1, ""},
+        AnswerCase{"mlterm_knows_no_capability",
+                   "\x1bP0+r636F6C6F7273\x1b\\\x1b[>24;279;0c\x1b[?63;1;2;3;4;7;29c", true, 0, 24,
+                   ""},
+        AnswerCase{"tmux", "\x1b[>84;0;0c\x1b[?1;2c", true, 0, 84, ""},
+        AnswerCase{"only_primary_attributes", "\x1b[?6c", true, 0, -1, ""},
+        AnswerCase{"keys_before_and_after", "a\x1b[A\x1b[>1;2c\x1b[?6cb\x1b[<0;3;4M", true, 0, 1,
+                   "a\x1b[Ab\x1b[<0;3;4M"},
+        AnswerCase{"answers_after_the_last_are_keys", "\x1b[?6c\x1b[>0;1;0c", true, 0, -1,
+                   "\x1b[>0;1;0c"},
+        AnswerCase{"no_answer_yet", "\x1bP1+r636F6C6F7273=38\x1b\\", false, 8, -1, ""},
+        AnswerCase{"lone_esc_and_alt_key_kept", "\x1b", false, 0, -1, "\x1b"},
+        AnswerCase{"alt_shift_p_is_no_answer", "\x1bPx", false, 0, -1, "\x1bPx"},
+        AnswerCase{"other_capability_ignored", "\x1bP1+r524742=382F382F38\x1b\\\x1b[?6c", true, 0,
+                   -1, ""},
+        AnswerCase{"garbled_value_ignored", "\x1bP1+r636F6C6F7273=3X\x1b\\\x1b[?6c", true, 0, -1,
+                   ""}),
+    [](const testing::TestParamInfo<AnswerCase>& p) { return std::string(p.param.name); });
+
+// The colours chosen from the entry, COLORTERM and the answers.
+struct ColourCase {
+    const char* name;
+    int terminfo;
+    const char* colorterm;
+    const char* answers;  // nullptr: the terminal was not asked
+    int colours;
+};
+
+class ColourChoice : public testing::TestWithParam<ColourCase> {};
+
+TEST_P(ColourChoice, RaisesTheEntryWhereTheTerminalShowsMore) {
+    const ColourCase& c = GetParam();
+    TerminalQuery query;
+    if (c.answers != nullptr) query.Feed(c.answers);
+    EXPECT_EQ(ChooseColours(c.terminfo, c.colorterm, c.answers != nullptr ? &query : nullptr),
+              c.colours);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TerminalQuery, ColourChoice,
+    testing::Values(ColourCase{"entry_alone", 8, nullptr, nullptr, 8},
+                    ColourCase{"truecolor", 8, "truecolor", nullptr, 256},
+                    ColourCase{"24bit", 16, "24bit", nullptr, 256},
+                    ColourCase{"other_colorterm_ignored", 8, "yes", nullptr, 8},
+                    ColourCase{"no_colours_stay_none", 0, "truecolor", "\x1b[>41;388;0c\x1b[?6c",
+                               0},
+                    ColourCase{"xterm_says_256", 8, nullptr,
+                               "\x1bP1+r636F6C6F7273=323536\x1b\\\x1b[>41;388;0c\x1b[?6c", 256},
+                    ColourCase{"its_own_count_over_its_type", 8, nullptr,
+                               "\x1bP1+r636F6C6F7273=3136\x1b\\\x1b[>41;388;0c\x1b[?6c", 16},
+                    ColourCase{"xterm_by_type", 8, nullptr, "\x1b[>41;388;0c\x1b[?6c", 256},
+                    ColourCase{"mlterm_by_type", 8, nullptr, "\x1b[>24;279;0c\x1b[?6c", 256},
+                    ColourCase{"tmux_by_type", 8, nullptr, "\x1b[>84;0;0c\x1b[?6c", 256},
+                    ColourCase{"vt220_type_tells_nothing", 8, nullptr, "\x1b[>1;95;0c\x1b[?6c", 8},
+                    ColourCase{"nothing_answered", 16, nullptr, "", 16},
+                    ColourCase{"never_fewer_than_the_entry", 256, nullptr,
+                               "\x1bP1+r636F6C6F7273=38\x1b\\\x1b[?6c", 256}),
+    [](const testing::TestParamInfo<ColourCase>& p) { return std::string(p.param.name); });
 
 }  // namespace

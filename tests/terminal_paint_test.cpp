@@ -87,10 +87,12 @@ TEST(TerminalPaint, EveryCodeShowsItsCp437Glyph) {
         EXPECT_TRUE(OnlyPrintableOutsideSequences(bytes));
         VirtualTerminal term(25, 80, utf8);
         term.Feed(bytes);
+        EXPECT_EQ(Index(term.At(1 + 0xDB / 32, 1 + 0xDB % 32).bg), 248);
         for (int code = 0; code < 256; ++code) {
             char32_t want = utf8 ? Cp437Glyph(static_cast<uint8_t>(code))
                                  : static_cast<char32_t>(Cp437Ascii(static_cast<uint8_t>(code)));
             if (want == 0xA0) want = U' ';  // libvterm shows a no-break space as a blank
+            if (code == 0xDB) want = U' ';  // the full block: a cell of its colour
             EXPECT_EQ(term.Glyph(1 + code / 32, 1 + code % 32), want) << "code " << code;
         }
     }
@@ -106,13 +108,14 @@ TEST(TerminalPaint, ColoursInEachDepth) {
     const Case cases[] = {
         {ColourDepth::Palette256, 6, "38;5;130", "48;5;130"},  // brown, not dark yellow
         {ColourDepth::Palette256, 1, "38;5;19", "48;5;19"},
-        {ColourDepth::Palette256, 14, "38;5;227", "48;5;130"},
-        {ColourDepth::Palette256, 15, "38;5;231", "48;5;248"},
+        {ColourDepth::Palette256, 14, "38;5;227", "48;5;227"},  // bright: a full block's
+        {ColourDepth::Palette256, 15, "38;5;231", "48;5;231"},
         {ColourDepth::Ansi16, 1, "34", "44"},  // PC blue is ANSI 4
         {ColourDepth::Ansi16, 4, "31", "41"},  // PC red is ANSI 1
-        {ColourDepth::Ansi16, 12, "91", "41"},
+        {ColourDepth::Ansi16, 12, "91", "101"},
+        {ColourDepth::Ansi16, 14, "93", "103"},
         {ColourDepth::Ansi16, 6, "33", "43"},
-        {ColourDepth::Ansi8, 9, "1;34", "44"},
+        {ColourDepth::Ansi8, 9, "1;34", "44"},  // no bright backgrounds: the dark one
         {ColourDepth::Ansi8, 3, "22;36", "46"},
         {ColourDepth::Mono, 15, "1", "7"},
         {ColourDepth::Mono, 0, "22", "27"},
@@ -283,6 +286,189 @@ TEST(TerminalPaint, TooSmallTerminalShowsTheSizesOnceThenTheScreenWhenLargeEnoug
     VirtualTerminal term(50, 80);
     term.Feed(painter.Paint(FrameOf(video)));
     EXPECT_EQ(term.Glyph(1, 1), U'Z');
+}
+
+// The colour a cell's foreground shows in a terminal that makes bold text bright (as xterm
+// and the Linux console do): the palette index.
+int ShownForeground(const VTermScreenCell& cell) {
+    int index = Index(cell.fg);
+    return cell.attrs.bold && index >= 0 && index < 8 ? index + 8 : index;
+}
+
+// Yellow on brown (player 2's pieces on the board, the top ten's frames) and brown next to
+// yellow: two colours in every depth that has colours.
+struct BrownCase {
+    ColourDepth depth;
+    const char* name;
+    int yellow, brown;  // palette indices as the terminal shows them
+};
+
+class BrownAndYellow : public testing::TestWithParam<BrownCase> {};
+
+TEST_P(BrownAndYellow, StayTwoColours) {
+    const BrownCase& c = GetParam();
+    VideoMemory video;
+    video.At(1, 1) = Cell{'P', MakeAttribute(14, 6)};  // yellow on brown
+    video.At(1, 2) = Cell{'B', MakeAttribute(6, 0)};   // brown
+    video.At(1, 3) = Cell{'Y', MakeAttribute(14, 0)};  // yellow
+    ScreenPainter painter(c.depth, true);
+    painter.Resize(25, 80);
+    VirtualTerminal term(25, 80);
+    term.Feed(painter.Paint(FrameOf(video)));
+    EXPECT_EQ(ShownForeground(term.At(1, 1)), c.yellow);
+    EXPECT_EQ(Index(term.At(1, 1).bg), c.brown);
+    EXPECT_EQ(ShownForeground(term.At(1, 2)), c.brown);
+    EXPECT_EQ(ShownForeground(term.At(1, 3)), c.yellow);
+    EXPECT_NE(c.yellow, c.brown);
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalPaint, BrownAndYellow,
+                         testing::Values(BrownCase{ColourDepth::Palette256, "palette", 227, 130},
+                                         BrownCase{ColourDepth::Ansi16, "ansi16", 11, 3},
+                                         BrownCase{ColourDepth::Ansi8, "ansi8_bold", 11, 3}),
+                         [](const testing::TestParamInfo<BrownCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+// A full block in each depth and state: what the terminal shows in its cell.
+struct BlockCase {
+    const char* name;
+    ColourDepth depth;
+    uint8_t attr;
+    bool blinkOn, pointer;
+    char32_t glyph;
+    int background;  // palette index of the cell's background
+    int foreground;  // of a glyph (as shown, bold bright), -1 for a blank
+};
+
+class FullBlock : public testing::TestWithParam<BlockCase> {};
+
+TEST_P(FullBlock, IsACellOfItsColourWithoutSeams) {
+    const BlockCase& c = GetParam();
+    VideoMemory video;
+    video.At(4, 7) = Cell{0xDB, c.attr};
+    ScreenPainter painter(c.depth, true);
+    painter.Resize(25, 80);
+    VirtualTerminal term(25, 80);
+    Frame frame = FrameOf(video);
+    frame.blinkOn = c.blinkOn;
+    frame.pointerVisible = c.pointer;
+    frame.pointerRow = 4;
+    frame.pointerColumn = 7;
+    term.Feed(painter.Paint(frame));
+    EXPECT_EQ(term.Glyph(4, 7), c.glyph);
+    EXPECT_EQ(Index(term.At(4, 7).bg), c.background);
+    if (c.foreground >= 0) {
+        EXPECT_EQ(ShownForeground(term.At(4, 7)), c.foreground);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TerminalPaint, FullBlock,
+    testing::Values(
+        BlockCase{"yellow_piece", ColourDepth::Palette256, 0x6E, true, false, U' ', 227, -1},
+        BlockCase{"black_hole", ColourDepth::Palette256, 0x60, true, false, U' ', 16, -1},
+        BlockCase{"white", ColourDepth::Palette256, 0x0F, true, false, U' ', 231, -1},
+        BlockCase{"bright_in_16_colours", ColourDepth::Ansi16, 0x0E, true, false, U' ', 11, -1},
+        BlockCase{"brown_in_16_colours", ColourDepth::Ansi16, 0x16, true, false, U' ', 3, -1},
+        BlockCase{"dark_in_8_colours", ColourDepth::Ansi8, 0x04, true, false, U' ', 1, -1},
+        // Without bright backgrounds a bright block stays a glyph, bold.
+        BlockCase{"bright_in_8_colours", ColourDepth::Ansi8, 0x1E, true, false, U'\u2588', 4, 11},
+        // Blinking: in the off phase only the cell's own background shows.
+        BlockCase{"blinking_on", ColourDepth::Palette256, 0x9E, true, false, U' ', 227, -1},
+        BlockCase{"blinking_off", ColourDepth::Palette256, 0x9E, false, false, U' ', 19, -1},
+        // The pointer inverts the cell's colours first: white on black becomes black on grey,
+        // blue on grey brown on black.
+        BlockCase{"pointer_on_white", ColourDepth::Palette256, 0x0F, true, true, U' ', 16, -1},
+        BlockCase{"pointer_on_blue", ColourDepth::Palette256, 0x71, true, true, U' ', 130, -1}),
+    [](const testing::TestParamInfo<BlockCase>& p) { return std::string(p.param.name); });
+
+// A terminal that erases in its own background, not the current one (no "bce"): the bytes
+// of a clear leave the default colour behind, as such a terminal would.
+std::string WithoutBackgroundErase(std::string bytes, ColourDepth depth) {
+    const std::string clear = "\x1b[2J";
+    size_t at = bytes.find(clear);
+    if (at != std::string::npos) {
+        bytes.replace(at, clear.size(),
+                      "\x1b[49m" + clear + "\x1b[" + BackgroundSgr(depth, 0) + "m");
+    }
+    return bytes;
+}
+
+// Every cell around the centred screen is a black blank; the screen's first cell is there.
+void ExpectBlackSurroundings(const VirtualTerminal& term, const ScreenPainter& painter, int rows,
+                             int terminalRows, int terminalColumns, int black) {
+    int outside = 0;
+    for (int r = 1; r <= terminalRows; ++r) {
+        for (int c = 1; c <= terminalColumns; ++c) {
+            bool inside = r > painter.Top() && r <= painter.Top() + rows && c > painter.Left() &&
+                          c <= painter.Left() + 80;
+            if (inside) continue;
+            ++outside;
+            ASSERT_EQ(term.Glyph(r, c), U' ') << r << "," << c;
+            ASSERT_EQ(Index(term.At(r, c).bg), black) << r << "," << c;
+        }
+    }
+    EXPECT_EQ(outside, terminalRows * terminalColumns - rows * 80);
+    EXPECT_EQ(term.Glyph(painter.Top() + 1, painter.Left() + 1), U'S');
+}
+
+TEST(TerminalPaint, SurroundingsOfTheScreenAreBlack) {
+    for (ColourDepth depth : {ColourDepth::Palette256, ColourDepth::Ansi16}) {
+        for (bool bce : {true, false}) {
+            SCOPED_TRACE(std::string(depth == ColourDepth::Palette256 ? "palette" : "ansi16") +
+                         (bce ? " bce" : " no bce"));
+            const int black = depth == ColourDepth::Palette256 ? 16 : 0;
+            auto feed = [&](VirtualTerminal& term, const std::string& bytes) {
+                term.Feed(bce ? bytes : WithoutBackgroundErase(bytes, depth));
+            };
+            VideoMemory video;
+            video.At(1, 1) = Cell{'S', 0x17};
+            ScreenPainter painter(depth, true);
+            // An 80 x 25 screen in a larger terminal that shows white: above, below, beside.
+            VirtualTerminal term(60, 101);
+            term.Feed("\x1b[47m\x1b[2J\x1b[0m");
+            painter.Resize(31, 101);
+            VirtualTerminal first(31, 101);
+            first.Feed("\x1b[47m\x1b[2J\x1b[0m");
+            feed(first, painter.Paint(FrameOf(video)));
+            ExpectBlackSurroundings(first, painter, 25, 31, 101, black);
+            // The window made larger.
+            painter.Resize(60, 101);
+            feed(term, painter.Paint(FrameOf(video)));
+            ExpectBlackSurroundings(term, painter, 25, 60, 101, black);
+            // The board's 50 rows, then back to 25: the rows the board left are black again.
+            video.rows = 50;
+            feed(term, painter.Paint(FrameOf(video)));
+            ExpectBlackSurroundings(term, painter, 50, 60, 101, black);
+            video.rows = 25;
+            feed(term, painter.Paint(FrameOf(video)));
+            ExpectBlackSurroundings(term, painter, 25, 60, 101, black);
+        }
+    }
+}
+
+TEST(WindowSize, AsksOnceForWhatTheScreenNeedsAndGivesTheOldSizeBack) {
+    WindowSizeRequest request;
+    EXPECT_EQ(request.Ask(25, 25, 80), "");  // large enough: nothing asked
+    EXPECT_EQ(request.Ask(25, 30, 100), "");
+    EXPECT_EQ(request.Ask(25, 24, 80), "\x1b[8;25;80t");
+    EXPECT_EQ(request.Ask(25, 24, 80), "");               // ignored: not asked again
+    EXPECT_EQ(request.Ask(50, 25, 80), "\x1b[8;50;80t");  // the board needs more
+    EXPECT_EQ(request.Ask(50, 40, 80), "");               // made smaller by the user: left so
+    EXPECT_EQ(request.GiveBack(50, 80), "\x1b[8;24;80t");
+    EXPECT_EQ(request.GiveBack(50, 80), "");
+    // After giving back (Ctrl-Z), the next too-small screen asks again.
+    EXPECT_EQ(request.Ask(50, 24, 80), "\x1b[8;50;80t");
+}
+
+TEST(WindowSize, KeepsWhatIsLargeEnoughAndGivesBackOnlyItsOwnSize) {
+    WindowSizeRequest narrow;
+    EXPECT_EQ(narrow.Ask(25, 40, 70), "\x1b[8;40;80t");  // rows kept, columns added
+    EXPECT_EQ(narrow.GiveBack(40, 70), "");  // the request was ignored: nothing to give back
+    WindowSizeRequest resized;
+    EXPECT_EQ(resized.Ask(50, 24, 80), "\x1b[8;50;80t");
+    EXPECT_EQ(resized.GiveBack(60, 120), "");  // the user chose a size since: it stays
 }
 
 }  // namespace
