@@ -187,14 +187,14 @@ TEST(GameMouse, ColumnEntryCountsOnlyTheLeftPressAtThePointer) {
     for (const std::string& report : burst) joined += report;
     game.pane.SendText(joined);  // as one read: motion, the click and more motion
     ASSERT_TRUE(game.WaitFor(kBoardScreen, "BOB's piece in H1", [](const GameScreen& s) {
-        return s.At(43, 62).foreground == kPalette[kYellow];
+        return IsFullBlock(s.At(43, 62), kYellow);
     }));
     game.board.Drop(7);
     game.board.player = 1;
     ASSERT_TRUE(game.WaitForTurn());
     // Not doubled: ANN's turn waits, H2 stays empty, nothing else changes.
     EXPECT_TRUE(game.StaysUnchanged(kBoardScreen, 0.3));
-    EXPECT_EQ(game.Screen(kBoardScreen).At(39, 62).foreground, kPalette[kBlack]);
+    EXPECT_TRUE(IsFullBlock(game.Screen(kBoardScreen).At(39, 62), kBlack));
 
     // A click far below the letter row acts on row 7 at its column.
     ASSERT_TRUE(game.Play('C', Choose::Click, 30, 42));

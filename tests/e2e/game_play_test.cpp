@@ -39,8 +39,7 @@ void ExpectBoard(GameDriver& game) {
             const int owner = game.board.At(c, r);
             const int colour = owner == 1 ? kLightGreen : owner == 2 ? kYellow : kBlack;
             SCOPED_TRACE(std::string(1, static_cast<char>('A' + c)) + std::to_string(r));
-            EXPECT_EQ(s.Glyphs(47 - 4 * r, 34 + 4 * c, 1), "\u2588");
-            EXPECT_TRUE(s.Coloured(47 - 4 * r, 34 + 4 * c, 1, colour, kBlack));
+            EXPECT_TRUE(IsFullBlock(s.At(47 - 4 * r, 34 + 4 * c), colour));
         }
     }
 }

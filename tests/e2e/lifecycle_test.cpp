@@ -2,6 +2,7 @@
 // Ctrl-Z, and the terminal left as it was found.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <ostream>
 #include <string>
@@ -55,6 +56,10 @@ TEST(Lifecycle, TooSmallWindowNamesTheSizesAndRedrawsWhenLargeEnough) {
     TmuxPane pane(Probe({"--rows", "50"}), 80, 24);
     ASSERT_TRUE(pane.WaitForText("80 x 50"));
     EXPECT_TRUE(pane.WaitForText("80 x 24"));
+    // The window was asked to grow; tmux ignores the request, and the message stays.
+    usleep(300 * 1000);
+    EXPECT_EQ(pane.Format("#{pane_width}x#{pane_height}"), "80x24");
+    EXPECT_TRUE(pane.WaitForText("80 x 24"));
     pane.Resize(79, 50);
     EXPECT_TRUE(pane.WaitForText("79 x 50"));
     pane.Resize(80, 50);
@@ -66,6 +71,26 @@ TEST(Lifecycle, TooSmallWindowNamesTheSizesAndRedrawsWhenLargeEnough) {
     pane.SendKeys({"x"});
     EXPECT_TRUE(pane.WaitForRow(kKeyRow, "KEY 1 78"));
     EXPECT_TRUE(pane.WaitForRow(9, "αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■"));
+}
+
+TEST(Lifecycle, TerminalThatCannotPlaceItsCursorIsRefusedBeforeAnythingIsSent) {
+    for (const char* term : {"dumb", ""}) {
+        SCOPED_TRACE(term);
+        TmuxPane pane({MORVANTA_BINARY}, 80, 25, term);
+        Outcome outcome;
+        ASSERT_TRUE(pane.WaitForEnd(outcome));
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.sttyAfter, outcome.sttyBefore);
+        EXPECT_EQ(TerminalFlags(pane), kShellFlags);
+        int lines = 0;
+        for (const std::string& row : pane.Text()) {
+            if (row.find_first_not_of(' ') == std::string::npos) continue;
+            ++lines;
+            EXPECT_EQ(row.rfind("morvanta: ", 0), 0u) << row;
+            EXPECT_NE(row.find("cursor"), std::string::npos) << row;
+        }
+        EXPECT_EQ(lines, 1);
+    }
 }
 
 struct SignalCase {

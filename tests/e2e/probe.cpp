@@ -9,7 +9,8 @@
 //   22       "KEY <count> <hex bytes of the last key>"
 //   23       "LEFT <presses> <row>,<column>" of the latest left press; 24 likewise "RIGHT"
 //   last     "MOUSE YES" or "MOUSE NO" (the driver's answer to a reset), "END" in columns 78-80
-// 'q' ends it (status 0), 't' plays three tones; signals end it as they end the game.
+// 'q' ends it (status 0), 't' plays three tones, 'r' draws it again in the other screen size
+// (25 or 50 rows); signals end it as they end the game.
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,17 +85,23 @@ void ShowPresses(int16_t button, int row, const char* name, int& total) {
                     "," + std::to_string(cx / 8 + 1));
 }
 
-void Run(const Options& options) {
+void Run(Options options) {
     DrawPicture(options);
     int16_t ax = 0, bx = 0, cx = 0, dx = 0;
     CallMouseDriver(ax, bx, cx, dx);
-    Write(options.rows, 1, 15, 0, ax == -1 ? "MOUSE YES" : "MOUSE NO");
+    const bool mouse = ax == -1;
+    Write(options.rows, 1, 15, 0, mouse ? "MOUSE YES" : "MOUSE NO");
     ax = 1;
     CallMouseDriver(ax, bx, cx, dx);
     int keys = 0, left = 0, right = 0;
     for (;;) {
         std::string key = PollKey();
         if (key == "q") return;
+        if (key == "r") {
+            options.rows = options.rows == 25 ? 50 : 25;
+            DrawPicture(options);
+            Write(options.rows, 1, 15, 0, mouse ? "MOUSE YES" : "MOUSE NO");
+        }
         if (key == "t") {
             PlayTone(440, 3);
             PlayTone(880, 3);

@@ -1,6 +1,7 @@
 // The probe's picture read back from tmux: glyphs, colours in each kind of terminal, blinking,
 // a screen centred in a larger window.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 
@@ -33,8 +34,10 @@ TEST(TerminalScreen, EveryCodeShowsItsGlyph) {
             uint8_t c = static_cast<uint8_t>(code);
             std::string want = utf8 ? Cp437Utf8(c) : std::string(1, Cp437Ascii(c));
             if (want == "\u00a0") want = " ";  // tmux keeps a no-break space as a blank
+            if (code == 0xDB) want = " ";      // the full block: a cell of its colour
             EXPECT_EQ(At(screen, 2 + code / 32, 1 + code % 32).glyph, want) << "code " << code;
         }
+        EXPECT_EQ(At(screen, 2 + 0xDB / 32, 1 + 0xDB % 32).background, kPalette[7]);
     }
 }
 
@@ -53,7 +56,8 @@ TEST(TerminalScreen, PcColoursThroughThe256ColourPalette) {
 }
 
 TEST(TerminalScreen, EightColourTerminalShowsBrightAsBoldWithRedAndBlueSwapped) {
-    TmuxPane pane(Probe(), 80, 25, "xterm");
+    // The Linux console's entry: 8 colours, and a console that is not asked for more.
+    TmuxPane pane(Probe(), 80, 25, "linux");
     ASSERT_TRUE(ProbeReady(pane));
     PaneScreen screen = pane.Cells();
     for (int bg = 0; bg < 8; ++bg) {
@@ -64,6 +68,68 @@ TEST(TerminalScreen, EightColourTerminalShowsBrightAsBoldWithRedAndBlueSwapped) 
             EXPECT_EQ(cell.background, kAnsi[bg]) << fg << " on " << bg;
         }
     }
+}
+
+TEST(TerminalScreen, TerminalThatShowsMoreThanItsEntryIsAskedAndItsAnswersAreNoKeys) {
+    // TERM=xterm's entry says 8 colours; asked, tmux answers as a terminal of 256.
+    TmuxPane pane(Probe(), 80, 25, "xterm");
+    ASSERT_TRUE(ProbeReady(pane));
+    PaneScreen screen = pane.Cells();
+    for (int fg : {6, 14}) {
+        EXPECT_EQ(At(screen, 11, 1 + fg).foreground, kPalette[fg]) << fg;  // brown, yellow
+    }
+    EXPECT_EQ(At(screen, 17, 15).background, kPalette[6]);  // yellow on brown
+    EXPECT_EQ(At(screen, 17, 15).foreground, kPalette[14]);
+    EXPECT_TRUE(pane.WaitForText("MOUSE YES"));
+    usleep(300 * 1000);
+    std::string keyRow = pane.Text().at(kKeyRow - 1);
+    EXPECT_EQ(keyRow.substr(0, keyRow.find_last_not_of(' ') + 1), "KEY 0");  // no answer typed
+    pane.SendKeys({"x"});
+    EXPECT_TRUE(pane.WaitForRow(kKeyRow, "KEY 1 78"));
+}
+
+TEST(TerminalScreen, LinuxConsoleIsNotOfferedTheMouse) {
+    TmuxPane pane(Probe(), 80, 25, "linux");
+    ASSERT_TRUE(ProbeReady(pane));
+    EXPECT_TRUE(pane.WaitForText("MOUSE NO"));
+    EXPECT_EQ(pane.Format("mouse=#{mouse_any_flag} sgr=#{mouse_sgr_flag}"), "mouse=0 sgr=0");
+}
+
+// Every pane cell outside the centred screen of `rows` rows is a black blank.
+testing::AssertionResult SurroundingsBlack(TmuxPane& pane, int columns, int paneRows, int rows) {
+    const int top = (paneRows - rows) / 2, left = (columns - 80) / 2;
+    PaneScreen screen = pane.Cells();
+    if (static_cast<int>(screen.size()) < paneRows) return testing::AssertionFailure() << "rows";
+    for (int r = 1; r <= paneRows; ++r) {
+        for (int c = 1; c <= columns; ++c) {
+            if (r > top && r <= top + rows && c > left && c <= left + 80) continue;
+            const PaneCell& cell = At(screen, r, c);
+            if (cell.glyph != " " || cell.background != kPalette[0]) {
+                return testing::AssertionFailure() << "cell " << r << "," << c << " '" << cell.glyph
+                                                   << "' on " << cell.background;
+            }
+        }
+    }
+    if (At(screen, top + 1, left + 1).glyph != "P") {
+        return testing::AssertionFailure() << "no screen at " << top + 1 << "," << left + 1;
+    }
+    return testing::AssertionSuccess();
+}
+
+TEST(TerminalScreen, SurroundingsOfASmallerScreenAreBlackAfterResizesAndSizeChanges) {
+    TmuxPane pane(Probe(), 100, 60, "xterm-256color");
+    ASSERT_TRUE(ProbeReady(pane));
+    EXPECT_TRUE(SurroundingsBlack(pane, 100, 60, 25));
+    pane.Resize(111, 64);
+    ASSERT_TRUE(pane.WaitFor([&] { return SurroundingsBlack(pane, 111, 64, 25); }, 5))
+        << SurroundingsBlack(pane, 111, 64, 25).message();
+    pane.SendKeys({"r"});  // the 50-row screen, then 25 rows again
+    ASSERT_TRUE(pane.WaitForText("PROBE 50"));
+    EXPECT_TRUE(SurroundingsBlack(pane, 111, 64, 50));
+    pane.SendKeys({"r"});
+    ASSERT_TRUE(pane.WaitForText("PROBE 25"));
+    ASSERT_TRUE(pane.WaitFor([&] { return SurroundingsBlack(pane, 111, 64, 25); }, 5))
+        << SurroundingsBlack(pane, 111, 64, 25).message();
 }
 
 TEST(TerminalScreen, TerminalWithoutColoursUsesBoldAndReverse) {

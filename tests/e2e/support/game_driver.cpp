@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr const char* kFullBlock = "\u2588";
 constexpr int kLetterRow = 7;
 constexpr int kFirstLetterColumn = 34;
 constexpr int kPointerStartColumn = 32;
@@ -346,8 +345,7 @@ testing::AssertionResult GameDriver::WaitForTurn() {
 
 bool GameDriver::Landed(const GameScreen& screen, int column, int row, int colour) {
     const PaneCell& cell = screen.At(ScreenRowOf(row), ScreenColumnOf(column));
-    return cell.glyph == kFullBlock && cell.foreground == kPalette[static_cast<size_t>(colour)] &&
-           cell.background == kPalette[kBlack];
+    return IsFullBlock(cell, colour);
 }
 
 testing::AssertionResult GameDriver::WaitForLetterRowPointer(int column) {

@@ -33,6 +33,12 @@ enum PcColour : int {
     kWhite = 15,
 };
 
+// A full block (code 0xDB) of this PC colour as the terminal shows it: a blank cell of that
+// background, so that no seam shows between blocks.
+inline bool IsFullBlock(const PaneCell& cell, int colour) {
+    return cell.glyph == " " && cell.background == kPalette[static_cast<size_t>(colour)];
+}
+
 // The game's command line.
 std::vector<std::string> Morvanta(std::vector<std::string> args = {});
 
