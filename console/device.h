@@ -1,5 +1,5 @@
 // What a platform must provide to the emulated PC: present the screen, deliver input, tell
-// time, wait, and play audio. Two devices exist: the terminal (ncursesw + SDL2 audio) and the
+// time, wait, and play audio. Two devices exist: the terminal (terminfo + SDL2 audio) and the
 // headless device of the tests.
 //
 // Coordinates: (row, column) from 1, as in console.h; mouse positions are screen cells of the
