@@ -250,7 +250,10 @@ void ScreenPainter::SetColours(std::string& out, const Shown& cell) {
     if (!fgChanged && !bgChanged) return;
     std::string sgr;
     if (fgChanged) sgr = ForegroundSgr(depth_, cell.foreground);
-    if (bgChanged) sgr += (sgr.empty() ? "" : ";") + BackgroundSgr(depth_, cell.background);
+    if (bgChanged) {
+        if (!sgr.empty()) sgr += ';';
+        sgr += BackgroundSgr(depth_, cell.background);
+    }
     out += "\x1b[" + sgr + "m";
     if (fgChanged) penForeground_ = penFg;
     penBackground_ = penBg;
