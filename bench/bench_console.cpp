@@ -76,6 +76,19 @@ void PainterFigures() {
         std::printf("  %-28s full repaint %6zu bytes, unchanged frame %zu bytes\n",
                     worst ? "every cell new colours:" : "the board screen:", full, unchanged);
     }
+    {
+        // The black surroundings of a smaller screen: written once a size change.
+        VideoMemory video = BoardScreen();
+        video.rows = 25;
+        Frame frame;
+        frame.video = &video;
+        ScreenPainter fitting(ColourDepth::Palette256, true), larger(ColourDepth::Palette256, true);
+        fitting.Resize(25, 80);
+        larger.Resize(60, 200);
+        size_t inside = fitting.Paint(frame).size(), whole = larger.Paint(frame).size();
+        std::printf("  %-28s full repaint %6zu bytes (%zu of them the black surroundings)\n",
+                    "25 rows in 200 x 60:", whole, whole - inside);
+    }
     VideoMemory video = BoardScreen();
     Frame frame;
     frame.video = &video;
