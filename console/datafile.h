@@ -4,10 +4,12 @@
 
 #include <string>
 
-// Forgets the open file (a file being written is abandoned; the old one stays as it was).
+// Forgets the open file (a file being written is abandoned; the old one stays as it was), the
+// last error, and which directories were cleared of leftovers (the next open clears again).
 void ResetDataFiles();
 
-// Replaces the file `path` with `content`: a temporary file in the same directory is written,
-// flushed to disk and renamed over it, then the directory is flushed. False on any failure;
-// the old file is then untouched and no temporary file is left.
+// Replaces the file `path` with `content`: its temporary file PATH.morvanta-new is locked,
+// written, flushed to disk and renamed over it, then the directory is flushed. A symbolic link
+// at `path` is followed (the file it leads to is replaced). False on any failure
+// (DataFileError says why); the old file is then untouched and no temporary file is left.
 bool ReplaceFile(const std::string& path, const std::string& content);

@@ -35,6 +35,8 @@ class OptionsMenu : public PcTest {
         PcTest::SetUp();
         Game() = GameState{};
         ForgetTopTenNote();
+        ForgetSoundSettingNote();
+        ForgetUnsavedSoundSetting();
     }
     End Menu() {
         return Run([] { ShowOptionsMenu(); });
@@ -192,7 +194,7 @@ TEST_F(OptionsMenu, DeleteThatCannotBeSavedClaimsNothing) {
     EXPECT_TRUE(IsWarble(Tones(), 7));
     int notes = 0;
     for (const std::string& line : ExitNotes()) {
-        notes += line == "morvanta: could not save TOPSCORE.DAT" ? 1 : 0;
+        notes += line.rfind("morvanta: could not save TOPSCORE.DAT: ", 0) == 0 ? 1 : 0;
     }
     EXPECT_EQ(notes, 1);
 }
