@@ -1,6 +1,6 @@
-// Data files. Reading: at most the first kLongestRead bytes are read when the file is opened
-// (the files are a few dozen bytes; the rest of a huge file is taken as not there), then taken
-// apart item by item. Writing: the records are collected in memory and replace the file only
+// Data files. Reading: at most the first kLongestDataFileRead bytes are read when the file is
+// opened (the files are a few dozen bytes; the rest of a huge file is taken as not there), then
+// taken apart item by item. Writing: the records are collected in memory and replace the file only
 // when it is closed.
 //
 // Items: blanks (and line ends) before an item are skipped; a text that begins with a double
@@ -33,7 +33,6 @@
 
 namespace {
 
-constexpr std::size_t kLongestRead = 8192;
 const std::string kTempSuffix = ".morvanta-new";
 // A copy left by an earlier version of the writer (NAME. and six random characters) is
 // removed once it is this old: such a write took milliseconds.
@@ -111,7 +110,7 @@ std::string ErrorText(int error) {
 
 enum class ReadResult { Read, Missing, Unreadable };
 
-// Reads the first kLongestRead bytes of a regular file; `why` tells what stopped it.
+// Reads the first kLongestDataFileRead bytes of a regular file; `why` tells what stopped it.
 ReadResult ReadPrefix(const std::string& path, std::string& content, std::string& why) {
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -125,7 +124,7 @@ ReadResult ReadPrefix(const std::string& path, std::string& content, std::string
         close(fd);
         return ReadResult::Unreadable;
     }
-    content.assign(kLongestRead, '\0');
+    content.assign(kLongestDataFileRead, '\0');
     size_t done = 0;
     while (done < content.size()) {
         ssize_t n = read(fd, content.data() + done, content.size() - done);
@@ -186,7 +185,8 @@ std::string TargetOf(const std::string& path, std::string& why) {
 
 // The same file as the descriptor still stands at `path` (no one renamed or removed it).
 bool StillAt(int fd, const std::string& path) {
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     return fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 &&
            held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
@@ -204,7 +204,8 @@ void RemoveIfStale(const std::string& path) {
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 // An earlier writer's temporary name for `base`: base, a dot and six letters or digits.
@@ -225,7 +226,8 @@ bool IsOldTempName(const std::string& entry, const std::string& base) {
 // NAME.morvanta-new nobody holds) and once for its name (old temporary copies of it).
 void ClearLeftovers(const std::string& path) {
     const std::string directory = DirectoryOf(path);
-    const std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    const std::string base =
+        path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
     const bool directoryDone = !Cleared().insert("dir:" + directory).second;
     const bool nameDone = !Cleared().insert("name:" + path).second;
     if (directoryDone && nameDone) return;
@@ -252,8 +254,8 @@ void ClearLeftovers(const std::string& path) {
 // had. Another run saving the same file holds it for a few milliseconds at most.
 int OpenLockedTemp(const std::string& temp) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                      0600);
+        int fd = open(temp.c_str(),
+                      O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
         if (fd < 0) return -1;
         struct stat st {};
         if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -270,7 +272,9 @@ int OpenLockedTemp(const std::string& temp) {
             return -1;
         }
         close(fd);
-        struct timespec pause {0, 10'000'000};
+        struct timespec pause {
+            0, 10'000'000
+        };
         nanosleep(&pause, nullptr);
     }
     errno = EBUSY;

@@ -2,7 +2,12 @@
 // CloseDataFile (console.h), and the safe replace of a file.
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+// How much of a data file is read: the files are a few dozen bytes, and whatever a file holds
+// beyond this is taken as not there.
+inline constexpr std::size_t kLongestDataFileRead = 8192;
 
 // Forgets the open file (a file being written is abandoned; the old one stays as it was), the
 // last error, and which directories were cleared of leftovers (the next open clears again).

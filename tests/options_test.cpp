@@ -107,6 +107,40 @@ INSTANTIATE_TEST_SUITE_P(
         SoundCase{"no switch leaves the file alone", "-1,5\r\n", kToOn, "", "-1,5\r\n", -1, kToOn}),
     CaseName());
 
+// SOUND.DAT cannot be written: the switch still holds for this run (also at the next visit of
+// the menu, which would otherwise read the old setting back), and the refusal warble, played
+// with the sound off too, tells that it was not kept. A later switch that is saved ends that.
+TEST_F(OptionsMenu, SwitchThatCannotBeSavedHoldsForTheRunAndWarbles) {
+    WriteFile("SOUND.DAT", "0,0\r\n");
+    {
+        FileWritesFail fail;
+        device.Type("B");
+        ASSERT_EQ(Menu(), End::ScriptEnded);
+    }
+    EXPECT_EQ(ItemB(), kTurnedOff);
+    EXPECT_EQ(Game().soundOff, -1);
+    EXPECT_TRUE(IsWarble(Tones(), 0));
+    EXPECT_EQ(FileBytes("SOUND.DAT"), "0,0\r\n");
+    ASSERT_EQ(ExitNotes().size(), 1u);
+    EXPECT_EQ(ExitNotes()[0].rfind("morvanta: could not save SOUND.DAT: ", 0), 0u);
+
+    Game().soundToggleCount = 0;  // as a new game leaves it
+    device.Type("A");
+    ASSERT_EQ(Menu(), End::Returned);
+    EXPECT_EQ(Game().soundOff, -1);
+    EXPECT_EQ(ItemB(), kToOn);
+
+    const std::size_t tones = Tones().size();
+    device.Type("BA");
+    ASSERT_EQ(Menu(), End::Returned);
+    EXPECT_EQ(FileBytes("SOUND.DAT"), "0,2\r\n");
+    EXPECT_EQ(Tones().size(), tones);
+    WriteFile("SOUND.DAT", "-1,5\r\n");
+    device.Type("A");
+    ASSERT_EQ(Menu(), End::Returned);
+    EXPECT_EQ(Game().soundToggleCount, 5);  // the file counts again
+}
+
 TEST_F(OptionsMenu, EachVisitReadsTheSettingFromTheFile) {
     WriteFile("SOUND.DAT", "-1,3\r\n");
     Game().soundOff = 0;

@@ -1,5 +1,11 @@
 // The top ten: the insertion rule on the bytes of TOPSCORE.DAT, reading damaged files, and the
 // table screen with its way out.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -260,7 +266,8 @@ TEST_P(TopTenFile, ReadsTheSlotsAsTheyStandAndTheNextSaveKeepsThem) {
 
 const std::string kNameOf40 = "A NAME OF FORTY CHARACTERS FROM ELSEWHER";
 const std::string kFull =  // ten entries, out of order, a long name in slot 3
-    "20,\"A\",10,\"B\",12,\"" + kNameOf40 + "\",30,\"D\",31,\"E\",32,\"F\",33,\"G\",34,\"H\","
+    "20,\"A\",10,\"B\",12,\"" + kNameOf40 +
+    "\",30,\"D\",31,\"E\",32,\"F\",33,\"G\",34,\"H\","
     "35,\"I\",36,\"J\"\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -349,6 +356,50 @@ TEST_F(TopTen, FailedSaveKeepsTheStoredTableAndIsNotedOnce) {
     EXPECT_EQ(Text(7).find("NEW"), std::string::npos);
 }
 
+// A TOPSCORE.DAT that is there but cannot be read is never replaced: the table shows empty,
+// and the exit message says why nothing was saved.
+struct UnreadableCase {
+    const char* name;
+    std::function<void()> make;
+    std::string why;
+    bool needsNonRoot;
+};
+void PrintTo(const UnreadableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TopTenUnreadable : public TopTen, public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(TopTenUnreadable, IsShownEmptyAndLeftAlone) {
+    const UnreadableCase& c = GetParam();
+    if (c.needsNonRoot && geteuid() == 0) GTEST_SKIP() << "root reads files without permission";
+    c.make();
+    EnterResult(15);
+    EXPECT_EQ(Codes(7, 17, 31), std::string(15, ' '));
+    EXPECT_EQ(Codes(7, 33, 34), "  ");
+    EXPECT_EQ(ExitNotes(), std::vector<std::string>{"morvanta: could not save TOPSCORE.DAT: it "
+                                                    "exists but cannot be read (" +
+                                                    c.why + ")"});
+    chmod("TOPSCORE.DAT", 0600);
+    if (!std::filesystem::is_directory("TOPSCORE.DAT")) {
+        EXPECT_EQ(FileBytes("TOPSCORE.DAT"), TopTenBytes({{12, "ANN"}}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TopTenUnreadable,
+    ::testing::Values(
+        UnreadableCase{"no read permission",
+                       [] {
+                           std::ofstream("TOPSCORE.DAT") << TopTenBytes({{12, "ANN"}});
+                           chmod("TOPSCORE.DAT", 0200);
+                       },
+                       "Permission denied", true},
+        UnreadableCase{"a directory",
+                       [] { std::filesystem::create_directories("TOPSCORE.DAT/inside"); },
+                       "it is a directory", false}),
+    CaseName());
+
 // ---- The screen --------------------------------------------------------------------------
 
 struct SlotCell {
@@ -416,10 +467,10 @@ TEST_F(TopTen, LongNameIsCutOnlyOnTheScreen) {
                   std::to_string(10 + k));
         EXPECT_EQ(Codes(s.row, s.left + 26, s.left + 26), "*");
     }
-    EXPECT_EQ(FileBytes("TOPSCORE.DAT"), TopTenBytes({{10, fifteen},
-                                                      {11, forty},
-                                                      {12, forty + "X"},
-                                                      {13, "A WINNER WITH A TWENTY-SIX"}}));
+    EXPECT_EQ(
+        FileBytes("TOPSCORE.DAT"),
+        TopTenBytes(
+            {{10, fifteen}, {11, forty}, {12, forty + "X"}, {13, "A WINNER WITH A TWENTY-SIX"}}));
 }
 
 TEST_F(TopTen, EmptySlotShowsBoxStarsAndLabelButNoScore) {
