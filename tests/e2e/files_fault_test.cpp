@@ -318,3 +318,64 @@ TEST(FilesUnderFaults, FullFilesystemKeepsBothFilesAndLeavesNoTemporary) {
     EXPECT_EQ(Entries(dir.Path()),
               (std::vector<std::string>{"FILLER", "SOUND.DAT", "TOPSCORE.DAT"}));
 }
+
+// ---- Top ten files from elsewhere, at a won game -----------------------------------------------
+
+namespace {
+
+// ANN against BOB, keys only: ANN wins in column A at the seventh move; the end menu's M.
+testing::AssertionResult AnnWinsInSevenToTopTen(GameDriver& game) {
+    if (auto r = game.TitleToOptions(); !r) return r;
+    if (auto r = game.PlayFromOptions(true); !r) return r;
+    if (auto r = game.AnswerMouseQuestion(false); !r) return r;
+    if (auto r = game.EnterNames("ANN", "BOB", false); !r) return r;
+    if (auto r = game.PlayAll("ABABABA", Choose::Keys); !r) return r;
+    game.Keys({"Space"});
+    if (auto r = game.WaitForEndMenu(); !r) return r;
+    game.Keys({"m"});
+    return game.WaitForTopTen();
+}
+
+}  // namespace
+
+// A table written elsewhere: a long name with a comma in it, an empty slot before an entry.
+// Every entry is kept; the long name is whole in the file and cut to 15 only on the screen.
+TEST(FilesFromElsewhere, WonGameKeepsEveryEntryOfATableWrittenElsewhere) {
+    TempDirectory dir;
+    const std::string longName = "FROM ELSEWHERE, A LONG NAME";
+    std::string table = "20,\"" + longName + "\",0,\"\",15,\"BOB\"";
+    for (int k = 3; k < 10; ++k) table += ",0,\"\"";
+    WriteBytes(dir.Path() + "/TOPSCORE.DAT", table + "\r\n");
+    GameDriver game({}, dir.Path());
+    ASSERT_TRUE(AnnWinsInSevenToTopTen(game));
+    const GameScreen& shown = *game.matched;
+    EXPECT_TRUE(shown.Shows(7, 23, "ANN"));
+    EXPECT_EQ(shown.Glyphs(7, 33, 2), " 7");
+    EXPECT_EQ(shown.Glyphs(7, 49, 19), "2ND" + longName.substr(0, 15) + " ");
+    EXPECT_EQ(shown.Glyphs(7, 68, 2), "20");
+    EXPECT_TRUE(shown.Shows(11, 23, "BOB"));
+    std::string saved = "7,\"ANN\",20,\"" + longName + "\",15,\"BOB\"";
+    for (int k = 3; k < 10; ++k) saved += ",0,\"\"";
+    EXPECT_EQ(ReadBytes(dir.Path() + "/TOPSCORE.DAT"), saved + "\r\n");
+}
+
+// A TOPSCORE.DAT that is there but cannot be read (a directory here, so that root sees it too):
+// the won game shows an empty table, the file is not replaced, and the exit says why.
+TEST(FilesFromElsewhere, WonGameLeavesATopScoreFileThatCannotBeRead) {
+    TempDirectory dir;
+    std::filesystem::create_directories(dir.Path() + "/TOPSCORE.DAT/kept");
+    GameDriver game({}, dir.Path());
+    ASSERT_TRUE(AnnWinsInSevenToTopTen(game));
+    EXPECT_EQ(game.matched->Glyphs(7, 17, 18), std::string(18, ' '));
+    game.Keys({"Enter"});
+    ASSERT_TRUE(game.WaitForOptions());
+    game.Keys({"d"});
+    ASSERT_TRUE(game.WaitForClosingScreen());
+    game.Keys({"Space"});
+    ASSERT_TRUE(game.EndsWith(0));
+    EXPECT_TRUE(PaneHasLine(game.pane,
+                            "morvanta: could not save TOPSCORE.DAT: it exists but "
+                            "cannot be read (it is a directory)"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path() + "/TOPSCORE.DAT/kept"));
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"SOUND.DAT", "TOPSCORE.DAT"}));
+}
