@@ -321,6 +321,7 @@ bool ReplaceFile(const std::string& path, const std::string& content) {
         LastError() = why;
         return false;
     }
+    if (target != path) ClearLeftovers(target);  // the directory a link leads to
     const std::string temp = target + kTempSuffix;
     int fd = OpenLockedTemp(temp);
     if (fd < 0) {
