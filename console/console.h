@@ -100,8 +100,10 @@ struct DataItem {
 };
 
 // Opens a data file of the current directory; one file is open at a time. For reading: false
-// when the file is missing or unreadable. For writing: the new content is collected and only
-// replaces the file on CloseDataFile; false when it cannot be written.
+// when the file is missing or cannot be read (not a regular file, no permission, an I/O
+// error); only its first few kilobytes are read. For writing: the new content is collected and
+// only replaces the file on CloseDataFile; false when it cannot be written, and also when the
+// file exists but cannot be read, which is then left as it is.
 bool OpenDataFile(const std::string& name, FileMode mode);
 
 // Reads the next item as text: blanks before it are skipped; a text that begins with a double
@@ -122,6 +124,11 @@ void WriteRecord(const std::vector<DataItem>& items);
 // failure never leaves an empty or partial file. False when the write failed (the old file is
 // then as it was).
 bool CloseDataFile();
+
+// Why the last OpenDataFile or CloseDataFile failed, as a short text for a message ("" after
+// one that did not fail, and when a file opened for reading is missing: a missing file is no
+// fault).
+std::string DataFileError();
 
 // ---- Ending the program ---------------------------------------------------------------------
 

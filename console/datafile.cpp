@@ -1,36 +1,64 @@
-// Data files. Reading: the whole file is read when it is opened, then taken apart item by item.
-// Writing: the records are collected in memory and replace the file only when it is closed.
+// Data files. Reading: at most the first kLongestDataFileRead bytes are read when the file is
+// opened (the files are a few dozen bytes; the rest of a huge file is taken as not there), then
+// taken apart item by item. Writing: the records are collected in memory and replace the file only
+// when it is closed.
 //
 // Items: blanks (and line ends) before an item are skipped; a text that begins with a double
 // quote runs to the next double quote and the rest up to the next comma or line end is
 // skipped; any other text runs to the next comma or line end; a number ends at a comma, a blank
 // or a line end. CR LF, LF (or a lone CR) and a comma separate items.
+//
+// Opening never waits: the file is opened without blocking and must turn out to be a regular
+// file (a FIFO or a device put in its place is refused). A file that exists but cannot be read
+// is never replaced, so that entries we could not see are not lost.
+//
+// The replace goes through one temporary file per data file, NAME.morvanta-new beside the
+// target, held under an exclusive lock while it is written and renamed; a copy left by a
+// killed run is removed by the first open in that directory of a later run.
 #include "datafile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <cstring>
+#include <ctime>
+#include <set>
 
 #include "console.h"
 
 namespace {
 
+const std::string kTempSuffix = ".morvanta-new";
+// A copy left by an earlier version of the writer (NAME. and six random characters) is
+// removed once it is this old: such a write took milliseconds.
+constexpr time_t kOldTempAge = 60;
+
 struct OpenFile {
     enum class State { Closed, Reading, Writing, WriteFailed } state = State::Closed;
     std::string path;
-    std::string content;  // the whole file being read, or the records written so far
+    std::string content;  // the first bytes of the file being read, or the records written
     size_t pos = 0;
 };
 
 OpenFile& File() {
     static OpenFile file;
     return file;
+}
+
+std::string& LastError() {
+    static std::string error;
+    return error;
+}
+
+// Directories and names whose leftovers this run has already cleared.
+std::set<std::string>& Cleared() {
+    static std::set<std::string> cleared;
+    return cleared;
 }
 
 bool IsBlank(char ch) {
@@ -69,18 +97,6 @@ void SkipToSeparator(OpenFile& f) {
         ++f.pos;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& content) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return false;
-    content = buffer.str();
-    return true;
-}
-
 std::string DirectoryOf(const std::string& path) {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -88,31 +104,196 @@ std::string DirectoryOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+std::string ErrorText(int error) {
+    return std::strerror(error);
+}
+
+enum class ReadResult { Read, Missing, Unreadable };
+
+// Reads the first kLongestDataFileRead bytes of a regular file; `why` tells what stopped it.
+ReadResult ReadPrefix(const std::string& path, std::string& content, std::string& why) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return ReadResult::Missing;
+        why = ErrorText(errno);
+        return ReadResult::Unreadable;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a regular file";
+        close(fd);
+        return ReadResult::Unreadable;
+    }
+    content.assign(kLongestDataFileRead, '\0');
+    size_t done = 0;
+    while (done < content.size()) {
+        ssize_t n = read(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = ErrorText(errno);
+            close(fd);
+            content.clear();
+            return ReadResult::Unreadable;
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    close(fd);
+    content.resize(done);
+    return ReadResult::Read;
+}
+
 bool WriteAll(int fd, const std::string& content) {
     size_t done = 0;
     while (done < content.size()) {
         ssize_t n = write(fd, content.data() + done, content.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
         done += static_cast<size_t>(n);
     }
     return true;
 }
 
-// The mode a newly created file would get, or the old file's mode when there is one.
+// The mode of the file replaced, or for a new file the mode the umask gives, but always
+// readable and writable by its owner.
 mode_t ModeFor(const std::string& path) {
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
+    if (stat(path.c_str(), &st) == 0) return st.st_mode & 0777;
     mode_t mask = umask(0);
     umask(mask);
-    return 0666 & ~mask;
+    return (0666 & ~mask) | 0600;
 }
 
-// A directory that cannot take a new file, or a target that is not a regular file.
-bool CanReplace(const std::string& path) {
+// The file a save replaces: a symbolic link is followed, so that the link stays. Empty (and
+// `why` set) when it leads nowhere.
+std::string TargetOf(const std::string& path, std::string& why) {
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
-    return access(DirectoryOf(path).c_str(), W_OK | X_OK) == 0;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (!resolved) {
+        why = "it is a link to a file that cannot be reached (" + ErrorText(errno) + ")";
+        return "";
+    }
+    std::string target = resolved;
+    free(resolved);
+    return target;
+}
+
+// The same file as the descriptor still stands at `path` (no one renamed or removed it).
+bool StillAt(int fd, const std::string& path) {
+    struct stat held {
+    }, named{};
+    return fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+// Removes a temporary file nobody holds; one being written by another run is locked.
+void RemoveIfStale(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        StillAt(fd, path)) {
+        unlink(path.c_str());
+    }
+    close(fd);
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// An earlier writer's temporary name for `base`: base, a dot and six letters or digits.
+bool IsOldTempName(const std::string& entry, const std::string& base) {
+    if (entry.size() != base.size() + 7 || entry.compare(0, base.size(), base) != 0 ||
+        entry[base.size()] != '.') {
+        return false;
+    }
+    for (size_t k = base.size() + 1; k < entry.size(); ++k) {
+        const char ch = entry[k];
+        if (!((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')))
+            return false;
+    }
+    return true;
+}
+
+// Clears what killed runs left beside `path`: once a run for its directory (every
+// NAME.morvanta-new nobody holds) and once for its name (old temporary copies of it).
+void ClearLeftovers(const std::string& path) {
+    const std::string directory = DirectoryOf(path);
+    const std::string base =
+        path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    const bool directoryDone = !Cleared().insert("dir:" + directory).second;
+    const bool nameDone = !Cleared().insert("name:" + path).second;
+    if (directoryDone && nameDone) return;
+    DIR* dir = opendir(directory.c_str());
+    if (!dir) return;
+    const std::string prefix = directory == "." ? "" : directory + "/";
+    const time_t now = time(nullptr);
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!directoryDone && EndsWith(name, kTempSuffix) && name.size() > kTempSuffix.size()) {
+            RemoveIfStale(prefix + name);
+        } else if (!nameDone && IsOldTempName(name, base)) {
+            struct stat st {};
+            if (lstat((prefix + name).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                st.st_uid == geteuid() && now - st.st_mtime >= kOldTempAge) {
+                unlink((prefix + name).c_str());
+            }
+        }
+    }
+    closedir(dir);
+}
+
+// Opens the temporary file for `target` and takes its lock; -1 (errno set) when it cannot be
+// had. Another run saving the same file holds it for a few milliseconds at most.
+int OpenLockedTemp(const std::string& temp) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        int fd = open(temp.c_str(),
+                      O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+        if (fd < 0) return -1;
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            close(fd);
+            errno = EEXIST;
+            return -1;
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (StillAt(fd, temp)) return fd;
+        } else if (errno != EWOULDBLOCK) {
+            int error = errno;
+            close(fd);
+            errno = error;
+            return -1;
+        }
+        close(fd);
+        struct timespec pause {
+            0, 10'000'000
+        };
+        nanosleep(&pause, nullptr);
+    }
+    errno = EBUSY;
+    return -1;
+}
+
+// Why the file cannot be replaced, or "" when a save may go ahead: it must be missing or a
+// regular file that can be read, and its directory must take a new file.
+std::string ReplaceRefusal(const std::string& path) {
+    std::string content, why;
+    if (ReadPrefix(path, content, why) == ReadResult::Unreadable) {
+        return "it exists but cannot be read (" + why + ")";
+    }
+    std::string target = TargetOf(path, why);
+    if (target.empty()) return why;
+    if (access(DirectoryOf(target).c_str(), W_OK | X_OK) != 0) {
+        return "its directory does not take a new file (" + ErrorText(errno) + ")";
+    }
+    return "";
 }
 
 // A text item: a double quote would end it early and a line end would split the record, so
@@ -134,17 +315,30 @@ std::string QuotedText(const std::string& text) {
 }  // namespace
 
 bool ReplaceFile(const std::string& path, const std::string& content) {
-    std::string temp = path + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) return false;
-    bool ok = fchmod(fd, ModeFor(path)) == 0 && WriteAll(fd, content) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
+    std::string why;
+    const std::string target = TargetOf(path, why);
+    if (target.empty()) {
+        LastError() = why;
         return false;
     }
-    int dir = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY);
+    if (target != path) ClearLeftovers(target);  // the directory a link leads to
+    const std::string temp = target + kTempSuffix;
+    int fd = OpenLockedTemp(temp);
+    if (fd < 0) {
+        LastError() = ErrorText(errno);
+        return false;
+    }
+    bool ok = ftruncate(fd, 0) == 0 && fchmod(fd, ModeFor(target)) == 0 && WriteAll(fd, content) &&
+              fsync(fd) == 0;
+    // The rename happens under the lock: a run waiting for it then finds the name free.
+    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        LastError() = ErrorText(errno);
+        unlink(temp.c_str());
+    }
+    close(fd);
+    if (!ok) return false;
+    int dir = open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         fsync(dir);
         close(dir);
@@ -154,6 +348,8 @@ bool ReplaceFile(const std::string& path, const std::string& content) {
 
 void ResetDataFiles() {
     File() = OpenFile{};
+    LastError().clear();
+    Cleared().clear();
 }
 
 bool OpenDataFile(const std::string& name, FileMode mode) {
@@ -161,17 +357,29 @@ bool OpenDataFile(const std::string& name, FileMode mode) {
     OpenFile& f = File();
     f = OpenFile{};
     f.path = name;
+    LastError().clear();
+    ClearLeftovers(name);
     if (mode == FileMode::Read) {
-        if (!ReadWholeFile(name, f.content)) return false;
+        std::string why;
+        if (ReadPrefix(name, f.content, why) != ReadResult::Read) {
+            LastError() = why;
+            return false;
+        }
         f.state = OpenFile::State::Reading;
         return true;
     }
-    if (!CanReplace(name)) {
+    std::string refusal = ReplaceRefusal(name);
+    if (!refusal.empty()) {
+        LastError() = refusal;
         f.state = OpenFile::State::WriteFailed;
         return false;
     }
     f.state = OpenFile::State::Writing;
     return true;
+}
+
+std::string DataFileError() {
+    return LastError();
 }
 
 bool ReadItem(std::string& item) {
@@ -236,6 +444,9 @@ bool CloseDataFile() {
             return true;
         case OpenFile::State::Writing:
             return ReplaceFile(path, content);
+        case OpenFile::State::Closed:
+            LastError() = "no file is open";
+            return false;
         default:
             return false;
     }

@@ -37,3 +37,8 @@ void SpaceBarPrompt(int16_t row, bool tone);
 bool SaveSoundSetting(int16_t soundOff, int16_t toggleCount);
 // A new run: the next failure to save SOUND.DAT is noted again (tests run many in one process).
 void ForgetSoundSettingNote();
+// Sets soundOff and soundToggleCount from SOUND.DAT (sound on, never switched, when it is
+// missing or short), or to a switch made this run that the file could not keep.
+void ReadSoundSetting();
+// A new run: the sound setting is read from SOUND.DAT again (tests run many in one process).
+void ForgetUnsavedSoundSetting();

@@ -131,7 +131,7 @@ bool SaveSoundSetting(int16_t soundOff, int16_t toggleCount) {
         saved = CloseDataFile();
     }
     if (!saved && !noteMade) {
-        NoteForExit("morvanta: could not save SOUND.DAT");
+        NoteForExit("morvanta: could not save SOUND.DAT: " + DataFileError());
         noteMade = true;
     }
     return saved;

@@ -19,8 +19,8 @@ struct ScoreEntry {
 };
 using TopTenTable = std::array<ScoreEntry, 10>;
 
-// Reads TOPSCORE.DAT; a missing, short or damaged file gives empty slots from the first bad
-// item on.
+// Reads TOPSCORE.DAT's ten slots as they stand; a slot that cannot be read, and every slot of
+// a missing, short or unreadable file, is empty.
 TopTenTable ReadTopTen();
 // The table as written to TOPSCORE.DAT: 20 items, scores and quoted names.
 bool WriteTopTen(const TopTenTable& table);

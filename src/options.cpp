@@ -24,6 +24,15 @@ const std::string kSoundTurnedOff = "SOUND IS TURNED OFF";
 const std::string kScoresDeleted = "OLD SCORES ARE DELETED";
 constexpr int16_t kTextColumn = 33;
 
+// A switch SOUND.DAT could not keep still holds for the rest of the run: each visit of the menu
+// takes it instead of the file, until a switch is saved again.
+struct UnsavedSetting {
+    bool held = false;
+    int16_t soundOff = 0;
+    int16_t count = 0;
+};
+UnsavedSetting unsaved;
+
 // The four items: letter, row of the letter and text, and the press rows (mouse units).
 struct MenuItem {
     const char* letter;
@@ -48,22 +57,6 @@ std::string ItemText(const std::string& letter) {
     if (Game().soundOff == kSoundOn) return "TOGGLE SOUND TO OFF";
     if (Game().soundOff == kSoundOffValue) return "TOGGLE SOUND TO ON ";
     return "";
-}
-
-// A missing or short file means sound on, never switched. A count the menu cannot have
-// written is taken from the setting instead, so that the next switch changes the sound.
-void ReadSoundSetting() {
-    int16_t soundOff = kSoundOn;
-    int16_t count = 0;
-    bool complete = OpenDataFile(kSoundFile, FileMode::Read);
-    if (complete) {
-        complete = ReadItem(soundOff) && ReadItem(count);
-        CloseDataFile();
-    }
-    if (!complete) soundOff = count = 0;
-    if (count < 0 || count >= kSwitchCounts) count = soundOff == kSoundOffValue ? 1 : 0;
-    Game().soundOff = soundOff;
-    Game().soundToggleCount = count;
 }
 
 void DrawOptionsMenu() {
@@ -102,13 +95,21 @@ std::string ItemAt(int16_t x, int16_t y) {
     return "";
 }
 
+// Switches the sound and keeps it in SOUND.DAT. When the file cannot be written the switch
+// still holds for this run, and the refusal sound (played whatever the setting, as for a
+// deletion that could not be done) tells that it was not kept for the next one.
 void SwitchSound() {
     GameState& game = Game();
     game.soundToggleCount = static_cast<int16_t>((game.soundToggleCount + 1) % kSwitchCounts);
     game.soundOff = game.soundToggleCount % 2 == 0 ? kSoundOn : kSoundOffValue;
     WriteScreenText({kItems[1].row, kTextColumn, 4, 7,
                      game.soundOff == kSoundOn ? kSoundTurnedOn : kSoundTurnedOff});
-    SaveSoundSetting(game.soundOff, game.soundToggleCount);
+    if (SaveSoundSetting(game.soundOff, game.soundToggleCount)) {
+        unsaved = UnsavedSetting{};
+    } else {
+        unsaved = UnsavedSetting{true, game.soundOff, game.soundToggleCount};
+        ErrorBeep();
+    }
     MouseHide();
     PrepareMenuMouse();
 }
@@ -132,6 +133,32 @@ bool DeleteScores(int16_t& scoresDeleted) {
 }
 
 }  // namespace
+
+// A missing or short file means sound on, never switched. A count the menu cannot have
+// written is taken from the setting instead, so that the next switch changes the sound.
+void ReadSoundSetting() {
+    if (unsaved.held) {
+        Game().soundOff = unsaved.soundOff;
+        Game().soundToggleCount = unsaved.count;
+        return;
+    }
+    int16_t soundOff = kSoundOn;
+    int16_t count = 0;
+    bool complete = OpenDataFile(kSoundFile, FileMode::Read);
+    if (complete) {
+        complete = ReadItem(soundOff) && ReadItem(count);
+        CloseDataFile();
+    }
+    if (!complete) soundOff = count = 0;
+    if (count < 0 || count >= kSwitchCounts) count = soundOff == kSoundOffValue ? 1 : 0;
+    Game().soundOff = soundOff;
+    Game().soundToggleCount = count;
+}
+
+// A new run: the menu reads the setting from SOUND.DAT again (tests run many in one process).
+void ForgetUnsavedSoundSetting() {
+    unsaved = UnsavedSetting{};
+}
 
 // The hub between games: play, switch the sound, empty the top ten or leave the program.
 // Returns when the game is to start.

@@ -17,7 +17,9 @@ namespace {
 
 const std::string kTopTenFile = "TOPSCORE.DAT";
 constexpr int16_t kHighestScore = 99;
-constexpr std::size_t kLongestName = 12;
+// The longest name a slot shows clear of its label and score; a longer one is kept whole in
+// the file and cut only on the screen.
+constexpr std::size_t kLongestShownName = 15;
 bool noteMade = false;  // TOPSCORE.DAT could not be saved and the exit message names it
 
 // Where each slot's box, label and score go on the table screen.
@@ -54,39 +56,32 @@ constexpr int16_t kButtonTopY = 160;
 constexpr int16_t kButtonBottomY = 176;
 
 // A name the reader will give back unchanged: a quote would end it early, so it becomes an
-// apostrophe, and the table has room for twelve characters.
+// apostrophe. Its length is kept.
 std::string StorableName(const std::string& name) {
-    std::string stored = name.substr(0, std::min(name.size(), kLongestName));
+    std::string stored = name;
     std::replace(stored.begin(), stored.end(), '"', '\'');
     return stored;
 }
 
-bool ReadSlot(ScoreEntry& slot) {
+// The next slot of the file: a score and a name. Only a score a won game can have (1 to 99)
+// with its name is an entry; anything else, 0 included, is an empty slot. The two items are
+// consumed either way, so that one bad slot does not shift the ones after it.
+ScoreEntry ReadSlot() {
     int16_t score = 0;
     std::string name;
-    if (!ReadItem(score) || score < 0 || score > kHighestScore) return false;
-    if (!ReadItem(name) || name.size() > kLongestName || name.find('"') != std::string::npos) {
-        return false;
-    }
-    slot = score == 0 ? ScoreEntry{} : ScoreEntry{score, name};
-    return true;
+    const bool scoreRead = ReadItem(score);
+    if (!ReadItem(name) || !scoreRead || score < 1 || score > kHighestScore) return ScoreEntry{};
+    return ScoreEntry{score, name};
 }
 
-// The insertion rule counts on filled slots first, in ascending order; a slot that breaks
-// that order ends the table.
-void KeepFilledSlotsInOrder(TopTenTable& table) {
-    for (std::size_t k = 1; k < table.size(); ++k) {
-        if (table[k].score != 0 &&
-            (table[k - 1].score == 0 || table[k].score < table[k - 1].score)) {
-            std::fill(table.begin() + static_cast<std::ptrdiff_t>(k), table.end(), ScoreEntry{});
-            return;
-        }
-    }
-}
-
+// Puts the result into its slot. The slots from there on move down one, up to the first empty
+// one, which takes them in; only when there is none does the old slot 10 drop out. (In a table
+// kept in order the empty slots are all at the end, so this is the plain move down.)
 void EnterResult(TopTenTable& table, int slot, const ScoreEntry& result) {
     auto at = table.begin() + (slot - 1);
-    std::move_backward(at, table.end() - 1, table.end());
+    auto hole = std::find_if(at, table.end(), [](const ScoreEntry& e) { return e.score == 0; });
+    if (hole == table.end()) hole = table.end() - 1;
+    std::move_backward(at, hole, hole + 1);
     *at = result;
 }
 
@@ -105,10 +100,11 @@ int16_t NameColumn(const std::string& name, bool rightHalf) {
 
 void DrawSlot(const SlotPlace& place, const ScoreEntry& slot) {
     const int16_t row = static_cast<int16_t>(place.top + 1);
+    const std::string name = slot.name.substr(0, kLongestShownName);
     DrawBox(place.top, place.left, 28, 4, 14, 6, 0, 0, 1, 0, 0);
     WriteScreenText({row, static_cast<int16_t>(place.left + 1), 14, 6, kSlotStars});
     WriteScreenText({row, place.labelColumn, 0, 6, place.label});
-    WriteScreenText({row, NameColumn(slot.name, place.rightHalf), 0, 6, slot.name});
+    WriteScreenText({row, NameColumn(name, place.rightHalf), 0, 6, name});
     if (slot.score != 0) {
         MoveCursor(row, place.scoreColumn);
         SetColors(0, 6);
@@ -155,20 +151,19 @@ void WaitForKeyOrButton() {
 
 }  // namespace
 
-// Reads the ten slots of TOPSCORE.DAT; from the first missing or bad item on, slots are empty.
+// Reads the ten slots of TOPSCORE.DAT as they stand (their order is not checked); a slot that
+// cannot be read, and every slot of a missing, short or unreadable file, is empty.
 TopTenTable ReadTopTen() {
     TopTenTable table{};
     if (!OpenDataFile(kTopTenFile, FileMode::Read)) return table;
-    for (ScoreEntry& slot : table) {
-        if (!ReadSlot(slot)) break;
-    }
+    for (ScoreEntry& slot : table) slot = ReadSlot();
     CloseDataFile();
-    KeepFilledSlotsInOrder(table);
     return table;
 }
 
-// Replaces TOPSCORE.DAT with the table; when it cannot be saved, notes the file for the exit
-// message (once a run) and returns false.
+// Replaces TOPSCORE.DAT with the table; when it cannot be saved (also when the file exists
+// but cannot be read: it is then left alone), notes the file and why for the exit message
+// (once a run) and returns false.
 bool WriteTopTen(const TopTenTable& table) {
     std::vector<DataItem> items;
     for (const ScoreEntry& slot : table) {
@@ -181,7 +176,7 @@ bool WriteTopTen(const TopTenTable& table) {
         saved = CloseDataFile();
     }
     if (!saved && !noteMade) {
-        NoteForExit("morvanta: could not save " + kTopTenFile);
+        NoteForExit("morvanta: could not save " + kTopTenFile + ": " + DataFileError());
         noteMade = true;
     }
     return saved;

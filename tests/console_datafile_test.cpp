@@ -1,14 +1,24 @@
 // Data files: the item rules of the reader, the record format of the writer, and the safe
 // replace of a file.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "console.h"
+#include "datafile.h"
 #include "support/pc_fixture.h"
+#include "support/test_names.h"
 
 using ConsoleDataFile = PcTest;
 
@@ -167,4 +177,182 @@ TEST_F(ConsoleDataFile, OpeningAnotherFileClosesTheFirst) {
     EXPECT_EQ(ReadAs("n"), std::vector<Read>{N(2)});
     CloseDataFile();
     EXPECT_EQ(FileBytes("ONE.DAT"), "1\r\n");
+}
+
+// ---- Files that are there but cannot be read -----------------------------------------------
+
+// What stands in place of TOP.DAT, and the reason the error gives.
+struct InPlaceCase {
+    const char* name;
+    std::function<void()> make;
+    std::string readError;  // DataFileError after the open for reading
+    bool needsNonRoot;      // root reads whatever the permissions say
+};
+void PrintTo(const InPlaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ConsoleDataFileInPlace : public PcTest, public ::testing::WithParamInterface<InPlaceCase> {};
+
+// Opening never waits (a FIFO without a writer would block an open by name for ever); the
+// file is refused for reading with its reason, refused for writing, and left as it is.
+TEST_P(ConsoleDataFileInPlace, IsRefusedForReadingAndWritingAndLeftAlone) {
+    const InPlaceCase& c = GetParam();
+    if (c.needsNonRoot && geteuid() == 0) GTEST_SKIP() << "root reads files without permission";
+    c.make();
+    struct stat before {};
+    ASSERT_EQ(lstat("TOP.DAT", &before), 0);
+
+    EXPECT_FALSE(OpenDataFile("TOP.DAT", FileMode::Read));
+    EXPECT_EQ(DataFileError(), c.readError);
+    std::string item;
+    EXPECT_FALSE(ReadItem(item));
+
+    EXPECT_FALSE(OpenDataFile("TOP.DAT", FileMode::Write));
+    EXPECT_EQ(DataFileError(), "it exists but cannot be read (" + c.readError + ")");
+    WriteRecord({DataItem::Number(1)});
+    EXPECT_FALSE(CloseDataFile());
+
+    struct stat after {};
+    ASSERT_EQ(lstat("TOP.DAT", &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(".")) ++entries;
+    EXPECT_EQ(entries, std::filesystem::exists("ELSEWHERE") ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConsoleDataFileInPlace,
+    ::testing::Values(InPlaceCase{"a directory",
+                                  [] { std::filesystem::create_directory("TOP.DAT"); },
+                                  "it is a directory", false},
+                      InPlaceCase{"a FIFO nobody writes to",
+                                  [] { ASSERT_EQ(mkfifo("TOP.DAT", 0600), 0); },
+                                  "it is not a regular file", false},
+                      InPlaceCase{"a link to a FIFO",
+                                  [] {
+                                      ASSERT_EQ(mkfifo("ELSEWHERE", 0600), 0);
+                                      std::filesystem::create_symlink("ELSEWHERE", "TOP.DAT");
+                                  },
+                                  "it is not a regular file", false},
+                      InPlaceCase{"a file without read permission",
+                                  [] {
+                                      std::ofstream("TOP.DAT") << "12,\"ANN\"\r\n";
+                                      chmod("TOP.DAT", 0200);
+                                  },
+                                  "Permission denied", true}),
+    CaseName());
+
+TEST_F(ConsoleDataFile, MissingFileIsNoFault) {
+    EXPECT_FALSE(OpenDataFile("NONE.DAT", FileMode::Read));
+    EXPECT_EQ(DataFileError(), "");
+    EXPECT_TRUE(OpenDataFile("NONE.DAT", FileMode::Write));
+    WriteRecord({DataItem::Number(0)});
+    EXPECT_TRUE(CloseDataFile());
+    EXPECT_EQ(DataFileError(), "");
+}
+
+// Only the first few kilobytes are read: a 2 GB file (sparse, so it costs no disk) reads its
+// first line, and an item past the limit is not there.
+TEST_F(ConsoleDataFile, HugeFileIsReadOnlyAsFarAsTheLimit) {
+    {
+        std::ofstream out("HUGE.DAT", std::ios::binary);
+        out << "12,\"ANN\"" << std::string(kLongestDataFileRead - 9, ' ') << "15\r\n";
+    }
+    ASSERT_EQ(truncate("HUGE.DAT", 2LL << 30), 0);
+    ASSERT_TRUE(OpenDataFile("HUGE.DAT", FileMode::Read));
+    EXPECT_EQ(ReadAs("ntn"), (std::vector<Read>{N(12), T("ANN"), kFail}));
+    CloseDataFile();
+}
+
+// A new file is readable and writable by its owner whatever the umask takes away; a replaced
+// file keeps its mode.
+TEST_F(ConsoleDataFile, NewFileIsAlwaysReadableByItsOwner) {
+    const mode_t old = umask(0377);
+    ASSERT_TRUE(OpenDataFile("NEW.DAT", FileMode::Write));
+    WriteRecord({DataItem::Number(1)});
+    const bool closed = CloseDataFile();
+    umask(old);
+    ASSERT_TRUE(closed);
+    struct stat st {};
+    ASSERT_EQ(stat("NEW.DAT", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    chmod("NEW.DAT", 0640);
+    ASSERT_TRUE(OpenDataFile("NEW.DAT", FileMode::Write));
+    WriteRecord({DataItem::Number(2)});
+    ASSERT_TRUE(CloseDataFile());
+    ASSERT_EQ(stat("NEW.DAT", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// A link is followed: the file it leads to is replaced and the link stays a link.
+TEST_F(ConsoleDataFile, SaveThroughALinkReplacesTheFileItLeadsTo) {
+    std::filesystem::create_directory("shared");
+    WriteFile("shared/SCORES", "old\r\n");
+    std::filesystem::create_symlink("shared/SCORES", "TOP.DAT");
+    ASSERT_TRUE(OpenDataFile("TOP.DAT", FileMode::Write));
+    WriteRecord({DataItem::Number(7)});
+    ASSERT_TRUE(CloseDataFile());
+    EXPECT_TRUE(std::filesystem::is_symlink("TOP.DAT"));
+    EXPECT_EQ(FileBytes("shared/SCORES"), "7\r\n");
+    EXPECT_FALSE(FileExists("shared/SCORES.morvanta-new"));
+}
+
+// ---- What killed runs left behind -----------------------------------------------------------
+
+namespace {
+
+void Age(const std::string& path, int seconds) {
+    const timespec times[2] = {{time(nullptr) - seconds, 0}, {time(nullptr) - seconds, 0}};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+}  // namespace
+
+// The first open in a directory removes every temporary file nobody is writing, and the first
+// open of a name the old six-character ones of that name once they are a minute old; a file
+// another run holds, a fresh old-style one and anything else stay.
+TEST_F(ConsoleDataFile, FirstOpenClearsWhatKilledRunsLeft) {
+    for (const char* name : {"TOPSCORE.DAT.morvanta-new", "SOUND.DAT.morvanta-new",
+                             "HELD.DAT.morvanta-new", "SOUND.DAT.Ab3dE9", "SOUND.DAT.xYz012",
+                             "SOUND.DAT.notes", "TOPSCORE.DAT.Q1w2E3", "SOUND.DAT"}) {
+        WriteFile(name, "partial");
+        Age(name, 120);
+    }
+    Age("SOUND.DAT.xYz012", 5);
+    const int held = open("HELD.DAT.morvanta-new", O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    ASSERT_TRUE(OpenDataFile("SOUND.DAT", FileMode::Read));
+    CloseDataFile();
+    close(held);
+
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        left.push_back(e.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left,
+              (std::vector<std::string>{"HELD.DAT.morvanta-new", "SOUND.DAT", "SOUND.DAT.notes",
+                                        "SOUND.DAT.xYz012", "TOPSCORE.DAT.Q1w2E3"}));
+}
+
+// While another run holds the temporary file, a save waits a moment, then fails and leaves the
+// old file and the other run's temporary file as they were.
+TEST_F(ConsoleDataFile, SaveWhileAnotherRunSavesFailsAndKeepsTheOldFile) {
+    WriteFile("SOUND.DAT", "0,0\r\n");
+    ASSERT_TRUE(OpenDataFile("SOUND.DAT", FileMode::Read));  // clears the directory first
+    CloseDataFile();
+    WriteFile("SOUND.DAT.morvanta-new", "-1,");
+    const int held = open("SOUND.DAT.morvanta-new", O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    ASSERT_TRUE(OpenDataFile("SOUND.DAT", FileMode::Write));
+    WriteRecord({DataItem::Number(-1), DataItem::Number(1)});
+    EXPECT_FALSE(CloseDataFile());
+    close(held);
+    EXPECT_FALSE(DataFileError().empty());
+    EXPECT_EQ(FileBytes("SOUND.DAT"), "0,0\r\n");
+    EXPECT_EQ(FileBytes("SOUND.DAT.morvanta-new"), "-1,");
 }

@@ -153,7 +153,9 @@ TEST_F(DrawTest, ClosingScreenEndsEvenWhenSoundDatCannotBeWritten) {
     device.Type(" ");
     ASSERT_EQ(Run(QuitProgram), End::ProgramEnded);
     EXPECT_EQ(exitStatus, 0);
-    EXPECT_EQ(ExitNotes(), std::vector<std::string>{"morvanta: could not save SOUND.DAT"});
+    EXPECT_EQ(ExitNotes(), std::vector<std::string>{
+                               "morvanta: could not save SOUND.DAT: it exists but cannot be read "
+                               "(it is a directory)"});
     EXPECT_TRUE(std::filesystem::is_directory("SOUND.DAT"));
 }
 
@@ -199,7 +201,9 @@ TEST_F(DrawTest, SaveSoundSettingFailureIsNotedOnceAndTheGameGoesOn) {
               End::Returned);
     EXPECT_FALSE(first);
     EXPECT_FALSE(second);
-    EXPECT_EQ(ExitNotes(), std::vector<std::string>{"morvanta: could not save SOUND.DAT"});
+    EXPECT_EQ(ExitNotes(), std::vector<std::string>{
+                               "morvanta: could not save SOUND.DAT: it exists but cannot be read "
+                               "(it is a directory)"});
     EXPECT_TRUE(std::filesystem::is_directory("SOUND.DAT"));
 }
 

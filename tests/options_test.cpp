@@ -35,6 +35,8 @@ class OptionsMenu : public PcTest {
         PcTest::SetUp();
         Game() = GameState{};
         ForgetTopTenNote();
+        ForgetSoundSettingNote();
+        ForgetUnsavedSoundSetting();
     }
     End Menu() {
         return Run([] { ShowOptionsMenu(); });
@@ -104,6 +106,40 @@ INSTANTIATE_TEST_SUITE_P(
         SoundCase{"negative count", "0,-4\r\n", kToOff, "B", "-1,1\r\n", -1, kTurnedOff},
         SoundCase{"no switch leaves the file alone", "-1,5\r\n", kToOn, "", "-1,5\r\n", -1, kToOn}),
     CaseName());
+
+// SOUND.DAT cannot be written: the switch still holds for this run (also at the next visit of
+// the menu, which would otherwise read the old setting back), and the refusal warble, played
+// with the sound off too, tells that it was not kept. A later switch that is saved ends that.
+TEST_F(OptionsMenu, SwitchThatCannotBeSavedHoldsForTheRunAndWarbles) {
+    WriteFile("SOUND.DAT", "0,0\r\n");
+    {
+        FileWritesFail fail;
+        device.Type("B");
+        ASSERT_EQ(Menu(), End::ScriptEnded);
+    }
+    EXPECT_EQ(ItemB(), kTurnedOff);
+    EXPECT_EQ(Game().soundOff, -1);
+    EXPECT_TRUE(IsWarble(Tones(), 0));
+    EXPECT_EQ(FileBytes("SOUND.DAT"), "0,0\r\n");
+    ASSERT_EQ(ExitNotes().size(), 1u);
+    EXPECT_EQ(ExitNotes()[0].rfind("morvanta: could not save SOUND.DAT: ", 0), 0u);
+
+    Game().soundToggleCount = 0;  // as a new game leaves it
+    device.Type("A");
+    ASSERT_EQ(Menu(), End::Returned);
+    EXPECT_EQ(Game().soundOff, -1);
+    EXPECT_EQ(ItemB(), kToOn);
+
+    const std::size_t tones = Tones().size();
+    device.Type("BA");
+    ASSERT_EQ(Menu(), End::Returned);
+    EXPECT_EQ(FileBytes("SOUND.DAT"), "0,2\r\n");
+    EXPECT_EQ(Tones().size(), tones);
+    WriteFile("SOUND.DAT", "-1,5\r\n");
+    device.Type("A");
+    ASSERT_EQ(Menu(), End::Returned);
+    EXPECT_EQ(Game().soundToggleCount, 5);  // the file counts again
+}
 
 TEST_F(OptionsMenu, EachVisitReadsTheSettingFromTheFile) {
     WriteFile("SOUND.DAT", "-1,3\r\n");
@@ -192,7 +228,7 @@ TEST_F(OptionsMenu, DeleteThatCannotBeSavedClaimsNothing) {
     EXPECT_TRUE(IsWarble(Tones(), 7));
     int notes = 0;
     for (const std::string& line : ExitNotes()) {
-        notes += line == "morvanta: could not save TOPSCORE.DAT" ? 1 : 0;
+        notes += line.rfind("morvanta: could not save TOPSCORE.DAT: ", 0) == 0 ? 1 : 0;
     }
     EXPECT_EQ(notes, 1);
 }

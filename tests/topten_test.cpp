@@ -1,5 +1,11 @@
 // The top ten: the insertion rule on the bytes of TOPSCORE.DAT, reading damaged files, and the
 // table screen with its way out.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -235,51 +241,97 @@ TEST_F(TopTen, FileWrittenOneSlotPerLineReadsTheSame) {
     EXPECT_TRUE(SameTable(ReadTopTen(), Table({{12, "ANN"}, {15, "BOB"}})));
 }
 
-struct DamagedCase {
+// What a file from elsewhere holds, what the table reads, and the bytes the next result (98 by
+// NEW) saves: every slot that reads as a score and a name is kept as it stands.
+struct FileCase {
     const char* name;
     std::string bytes;  // "(none)": no file at all
     std::vector<ScoreEntry> read;
+    std::string saved;  // TOPSCORE.DAT after the result
 };
-void PrintTo(const DamagedCase& c, std::ostream* os) {
+void PrintTo(const FileCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class TopTenDamaged : public TopTen, public ::testing::WithParamInterface<DamagedCase> {};
+class TopTenFile : public TopTen, public ::testing::WithParamInterface<FileCase> {};
 
-TEST_P(TopTenDamaged, ReadsAsEmptySlotsFromTheFirstBadItem) {
-    const DamagedCase& c = GetParam();
+TEST_P(TopTenFile, ReadsTheSlotsAsTheyStandAndTheNextSaveKeepsThem) {
+    const FileCase& c = GetParam();
     if (c.bytes != "(none)") WriteFile("TOPSCORE.DAT", c.bytes);
-    EXPECT_TRUE(SameTable(ReadTopTen(), Table(c.read))) << c.name;
-}
-
-TEST_P(TopTenDamaged, NextResultWritesAWholeFile) {
-    const DamagedCase& c = GetParam();
-    if (c.bytes != "(none)") WriteFile("TOPSCORE.DAT", c.bytes);
+    const TopTenTable read = ReadTopTen();
+    EXPECT_TRUE(SameTable(read, Table(c.read))) << c.name;
     EnterResult(98);
-    std::vector<ScoreEntry> after = c.read;
-    after.push_back({98, "NEW"});
-    EXPECT_EQ(FileBytes("TOPSCORE.DAT"), TopTenBytes(after)) << c.name;
+    EXPECT_EQ(FileBytes("TOPSCORE.DAT"), c.saved) << c.name;
 }
+
+const std::string kNameOf40 = "A NAME OF FORTY CHARACTERS FROM ELSEWHER";
+const std::string kFull =  // ten entries, out of order, a long name in slot 3
+    "20,\"A\",10,\"B\",12,\"" + kNameOf40 +
+    "\",30,\"D\",31,\"E\",32,\"F\",33,\"G\",34,\"H\","
+    "35,\"I\",36,\"J\"\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, TopTenDamaged,
+    Cases, TopTenFile,
     ::testing::Values(
-        DamagedCase{"missing", "(none)", {}}, DamagedCase{"empty", "", {}},
-        DamagedCase{"short: ends after a score", "12,\"ANN\",15", {{12, "ANN"}}},
-        DamagedCase{
-            "short: two slots, no line end", "12,\"ANN\",15,\"BOB\"", {{12, "ANN"}, {15, "BOB"}}},
-        DamagedCase{
-            "a score that is not a number", "12,\"ANN\",X5,\"BOB\",20,\"CY\"", {{12, "ANN"}}},
-        DamagedCase{"a score above 99", "12,\"ANN\",100,\"BOB\"", {{12, "ANN"}}},
-        DamagedCase{"a negative score", "-12,\"ANN\",15,\"BOB\"", {}},
-        DamagedCase{"a score too big for the record", "99999,\"ANN\"", {}},
-        DamagedCase{"scores out of order", "15,\"ANN\",12,\"BOB\",20,\"CY\"", {{15, "ANN"}}},
-        DamagedCase{
-            "a filled slot after an empty one", "12,\"ANN\",0,\"\",15,\"BOB\"", {{12, "ANN"}}},
-        DamagedCase{"a name longer than twelve", "12,\"ANN\",15,\"THIRTEEN CHAR\"", {{12, "ANN"}}},
-        DamagedCase{
-            "names without quotes and blanks", " 12 , ANN\r\n15,BOB", {{12, "ANN"}, {15, "BOB"}}},
-        DamagedCase{"bytes that are no table", std::string("\xFF\x00\x1A\"\r\n", 6), {}}),
+        FileCase{"missing", "(none)", {}, TopTenBytes({{98, "NEW"}})},
+        FileCase{"empty", "", {}, TopTenBytes({{98, "NEW"}})},
+        FileCase{"short: ends after a score",
+                 "12,\"ANN\",15",
+                 {{12, "ANN"}},
+                 TopTenBytes({{12, "ANN"}, {98, "NEW"}})},
+        FileCase{"short: two slots, no line end",
+                 "12,\"ANN\",15,\"BOB\"",
+                 {{12, "ANN"}, {15, "BOB"}},
+                 TopTenBytes({{12, "ANN"}, {15, "BOB"}, {98, "NEW"}})},
+        FileCase{"a score that is not a number: that slot only is empty",
+                 "12,\"ANN\",X5,\"BOB\",20,\"CY\"",
+                 {{12, "ANN"}, {}, {20, "CY"}},
+                 TopTenBytes({{12, "ANN"}, {98, "NEW"}, {20, "CY"}})},
+        FileCase{"scores no won game has: empty slots",
+                 "12,\"ANN\",100,\"BOB\",-12,\"CY\",99999,\"DI\",15,\"EVE\"",
+                 {{12, "ANN"}, {}, {}, {}, {15, "EVE"}},
+                 TopTenBytes({{12, "ANN"}, {98, "NEW"}, {}, {}, {15, "EVE"}})},
+        FileCase{"scores out of order are kept in their slots",
+                 "15,\"ANN\",12,\"BOB\",20,\"CY\"",
+                 {{15, "ANN"}, {12, "BOB"}, {20, "CY"}},
+                 TopTenBytes({{15, "ANN"}, {12, "BOB"}, {20, "CY"}, {98, "NEW"}})},
+        FileCase{"a filled slot after an empty one is kept",
+                 "12,\"ANN\",0,\"\",15,\"BOB\"",
+                 {{12, "ANN"}, {}, {15, "BOB"}},
+                 TopTenBytes({{12, "ANN"}, {98, "NEW"}, {15, "BOB"}})},
+        FileCase{"an entry in slot 10 after an empty slot is not pushed out",
+                 TopTenBytes({{10, "A"}, {}, {}, {}, {}, {}, {}, {}, {}, {20, "J"}}),
+                 {{10, "A"}, {}, {}, {}, {}, {}, {}, {}, {}, {20, "J"}},
+                 TopTenBytes({{10, "A"}, {98, "NEW"}, {}, {}, {}, {}, {}, {}, {}, {20, "J"}})},
+        FileCase{"a name longer than twelve is kept whole",
+                 "12,\"ANN\",15,\"THIRTEEN CHAR\"",
+                 {{12, "ANN"}, {15, "THIRTEEN CHAR"}},
+                 TopTenBytes({{12, "ANN"}, {15, "THIRTEEN CHAR"}, {98, "NEW"}})},
+        FileCase{"a full table out of order with a long name: only slot 10 drops out",
+                 kFull,
+                 {{20, "A"},
+                  {10, "B"},
+                  {12, kNameOf40},
+                  {30, "D"},
+                  {31, "E"},
+                  {32, "F"},
+                  {33, "G"},
+                  {34, "H"},
+                  {35, "I"},
+                  {36, "J"}},
+                 kFull},
+        FileCase{"names without quotes and blanks",
+                 " 12 , ANN\r\n15,BOB",
+                 {{12, "ANN"}, {15, "BOB"}},
+                 TopTenBytes({{12, "ANN"}, {15, "BOB"}, {98, "NEW"}})},
+        FileCase{"a quote inside a name without quotes becomes an apostrophe",
+                 "12,O\"NEIL",
+                 {{12, "O\"NEIL"}},
+                 TopTenBytes({{12, "O'NEIL"}, {98, "NEW"}})},
+        FileCase{"bytes that are no table",
+                 std::string("\xFF\x00\x1A\"\r\n", 6),
+                 {},
+                 TopTenBytes({{98, "NEW"}})}),
     CaseName());
 
 // A directory that cannot take the file: the game goes on, the stored table stays as it was,
@@ -296,13 +348,57 @@ TEST_F(TopTen, FailedSaveKeepsTheStoredTableAndIsNotedOnce) {
     EXPECT_EQ(FileBytes("TOPSCORE.DAT"), stored);
     int notes = 0;
     for (const std::string& line : ExitNotes()) {
-        notes += line == "morvanta: could not save TOPSCORE.DAT" ? 1 : 0;
+        notes += line.rfind("morvanta: could not save TOPSCORE.DAT: ", 0) == 0 ? 1 : 0;
     }
     EXPECT_EQ(notes, 1);
     // The screen shows the table as it is stored.
     EXPECT_NE(Text(7).find("ANN"), std::string::npos);
     EXPECT_EQ(Text(7).find("NEW"), std::string::npos);
 }
+
+// A TOPSCORE.DAT that is there but cannot be read is never replaced: the table shows empty,
+// and the exit message says why nothing was saved.
+struct UnreadableCase {
+    const char* name;
+    std::function<void()> make;
+    std::string why;
+    bool needsNonRoot;
+};
+void PrintTo(const UnreadableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TopTenUnreadable : public TopTen, public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(TopTenUnreadable, IsShownEmptyAndLeftAlone) {
+    const UnreadableCase& c = GetParam();
+    if (c.needsNonRoot && geteuid() == 0) GTEST_SKIP() << "root reads files without permission";
+    c.make();
+    EnterResult(15);
+    EXPECT_EQ(Codes(7, 17, 31), std::string(15, ' '));
+    EXPECT_EQ(Codes(7, 33, 34), "  ");
+    EXPECT_EQ(ExitNotes(), std::vector<std::string>{"morvanta: could not save TOPSCORE.DAT: it "
+                                                    "exists but cannot be read (" +
+                                                    c.why + ")"});
+    chmod("TOPSCORE.DAT", 0600);
+    if (!std::filesystem::is_directory("TOPSCORE.DAT")) {
+        EXPECT_EQ(FileBytes("TOPSCORE.DAT"), TopTenBytes({{12, "ANN"}}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TopTenUnreadable,
+    ::testing::Values(
+        UnreadableCase{"no read permission",
+                       [] {
+                           std::ofstream("TOPSCORE.DAT") << TopTenBytes({{12, "ANN"}});
+                           chmod("TOPSCORE.DAT", 0200);
+                       },
+                       "Permission denied", true},
+        UnreadableCase{"a directory",
+                       [] { std::filesystem::create_directories("TOPSCORE.DAT/inside"); },
+                       "it is a directory", false}),
+    CaseName());
 
 // ---- The screen --------------------------------------------------------------------------
 
@@ -350,6 +446,31 @@ TEST_F(TopTen, ScreenShowsLabelsStarsCentredNamesAndScores) {
     }
     EXPECT_EQ(Codes(3, 21, 21) + Codes(3, 61, 61), "**");
     EXPECT_EQ(Codes(3, 24, 58), "T H E   T O P   T E N   S C O R E S");
+}
+
+// Names of 15 characters and more: the first 15 are shown, centred as a name of 15, clear of
+// the label and the score on both halves; the file keeps them whole.
+TEST_F(TopTen, LongNameIsCutOnlyOnTheScreen) {
+    const std::string fifteen = "FIFTEEN CHARS 1";
+    const std::string forty = "A NAME OF FORTY CHARACTERS FROM ELSEWHER";
+    WriteFile("TOPSCORE.DAT", TopTenBytes({{10, fifteen}, {11, forty}, {12, forty + "X"}}));
+    Game().playerName[1] = "A WINNER WITH A TWENTY-SIX";
+    EnterResult(13);
+    const std::vector<std::string> shown = {fifteen, forty, forty + "X", Game().playerName[1]};
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        const SlotCell& s = kSlotCells[k];
+        SCOPED_TRACE("slot " + std::to_string(k + 1));
+        const int nameColumn = s.nameCentre - 7;
+        EXPECT_EQ(Codes(s.row, s.labelColumn, s.labelColumn + 2), std::string(s.label, 3));
+        EXPECT_EQ(Codes(s.row, nameColumn, nameColumn + 15), shown[k].substr(0, 15) + " ");
+        EXPECT_EQ(Codes(s.row, s.left < 40 ? 33 : 68, s.left < 40 ? 34 : 69),
+                  std::to_string(10 + k));
+        EXPECT_EQ(Codes(s.row, s.left + 26, s.left + 26), "*");
+    }
+    EXPECT_EQ(
+        FileBytes("TOPSCORE.DAT"),
+        TopTenBytes(
+            {{10, fifteen}, {11, forty}, {12, forty + "X"}, {13, "A WINNER WITH A TWENTY-SIX"}}));
 }
 
 TEST_F(TopTen, EmptySlotShowsBoxStarsAndLabelButNoScore) {
