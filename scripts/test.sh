@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors, and runs every test: the unit and
-# end-to-end tests, then the unit tests again under AddressSanitizer and UBSan.
+# end-to-end tests and the tests of the scripts; a Release build of the game with warnings as
+# errors; then the unit tests again, and the soak, under AddressSanitizer and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export MORVANTA_CMAKE_FLAGS="-DMORVANTA_WERROR=ON"
@@ -12,11 +13,17 @@ files=$(git ls-files '*.cpp' '*.h' 2>/dev/null || find console src tests bench -
 clang-format --dry-run --Werror $files
 
 echo "== tests"
-(cd build && ctest --output-on-failure -j "$jobs")
+# The soak runs once, under the sanitizers below.
+(cd build && ctest --output-on-failure -j "$jobs" -LE soak)
 
-echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+echo "== Release build with warnings as errors"
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DMORVANTA_WERROR=ON -DMORVANTA_TESTS=OFF \
+    -DMORVANTA_BENCH=OFF >/dev/null
+cmake --build build-release -j "$jobs"
+
+echo "== unit tests and the soak under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMORVANTA_WERROR=ON -DMORVANTA_SANITIZE=ON \
     -DMORVANTA_BENCH=OFF >/dev/null
-cmake --build build-asan -j "$jobs" --target unit_tests
+cmake --build build-asan -j "$jobs" --target unit_tests soak_tests
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --output-on-failure -j "$jobs" -L unit)
+    ctest --output-on-failure -j "$jobs" -L 'unit|soak')
