@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors, and runs every test: the unit and
-# end-to-end tests and the tests of the scripts; a Release build of the game with warnings as
-# errors; then the unit tests again, and the soak, under AddressSanitizer and UBSan.
+# end-to-end tests, the tests of the scripts and a one-minute soak; a Release build of the game
+# with warnings as errors; then the unit tests again under AddressSanitizer and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export MORVANTA_CMAKE_FLAGS="-DMORVANTA_WERROR=ON"
@@ -13,17 +13,18 @@ files=$(git ls-files '*.cpp' '*.h' 2>/dev/null || find console src tests bench -
 clang-format --dry-run --Werror $files
 
 echo "== tests"
-# The soak runs once, under the sanitizers below.
-(cd build && ctest --output-on-failure -j "$jobs" -LE soak)
+(cd build && ctest --output-on-failure -j "$jobs")
 
 echo "== Release build with warnings as errors"
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DMORVANTA_WERROR=ON -DMORVANTA_TESTS=OFF \
     -DMORVANTA_BENCH=OFF >/dev/null
 cmake --build build-release -j "$jobs"
 
-echo "== unit tests and the soak under AddressSanitizer and UndefinedBehaviorSanitizer"
+# The soak is not run again here: a sanitized build plays some thirty times fewer moves a
+# second, so scripts/soak.sh runs it under the sanitizers for as long as one likes.
+echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMORVANTA_WERROR=ON -DMORVANTA_SANITIZE=ON \
     -DMORVANTA_BENCH=OFF >/dev/null
-cmake --build build-asan -j "$jobs" --target unit_tests soak_tests
+cmake --build build-asan -j "$jobs" --target unit_tests
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --output-on-failure -j "$jobs" -L 'unit|soak')
+    ctest --output-on-failure -j "$jobs" -L unit)
