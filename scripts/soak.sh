@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the soak (random keys and clicks through the whole program, the board checked at every
 # wait) for SECONDS (600 unless given): built with AddressSanitizer and UBSan into build-asan/,
-# or, with "plain" after the seconds, as scripts/setup.sh builds it into build/ (some thirty
-# times more moves a second, no sanitizer).
+# or, with "plain" after the seconds, as scripts/setup.sh builds it into build/ (no sanitizer,
+# ten times the moves a second or more).
 # A seed to replay a failed run: MORVANTA_SOAK_SEED=N bash scripts/soak.sh SECONDS
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -20,8 +20,8 @@ cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DMORVANTA_WERROR=ON -DMO
     -DMORVANTA_BENCH=OFF >/dev/null
 cmake --build build-release -j "$jobs"
 
-# The soak is not run again here: a sanitized build plays some thirty times fewer moves a
-# second, so scripts/soak.sh runs it under the sanitizers for as long as one likes.
+# The soak is not run again here: a sanitized build plays a tenth of the moves a second or
+# fewer, so scripts/soak.sh runs it under the sanitizers for as long as one likes.
 echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMORVANTA_WERROR=ON -DMORVANTA_SANITIZE=ON \
     -DMORVANTA_BENCH=OFF >/dev/null

@@ -140,6 +140,14 @@ class SoakDevice : public HeadlessDevice {
     // One unit of input: most often what some screen takes, sometimes anything at all.
     void QueueRandomInput() {
         static const std::string kScreenKeys = "SIYNMPABCD ";
+        // Presses on the options menu are pulled to its items, most to the exit: half the input
+        // there is the menu's own, so that most runs reach a game.
+        if (Video().rows == 25 && RowText(5).find("G A M E   O P T I O N S") != std::string::npos &&
+            Chance(0.5)) {
+            static const char kItems[] = "AAAABBBCCD";
+            QueueKey(std::string(1, kItems[Below(10)]));
+            return;
+        }
         const int pick = Below(1000);
         if (pick < 300) {
             const char letter = static_cast<char>((Chance(0.5) ? 'A' : 'a') + Below(11));
