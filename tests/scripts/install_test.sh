@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `cmake --install` into a fresh prefix: the program in games/ answers --version, the manual
-# page is in share/man/man6, renders without a warning, has a NAME line for whatis, and
-# documents every option --help lists.
+# page is in share/man/man6, is of that version, renders without a warning, has a NAME line for
+# whatis, and documents every option --help lists.
 # Usage: install_test.sh CMAKE BUILD_DIR
 set -uo pipefail
 cmake=$1 build=$2
@@ -24,6 +24,11 @@ else
 fi
 [[ -f "$page" ]] || { fail "no manual page at $page"; exit 1; }
 
+# The manual is of this version.
+if [[ -x "$program" ]]; then
+    head -n 1 "$page" | grep -qF "\"$("$program" --version)\"" ||
+        fail "the manual's title line does not name $("$program" --version): $(head -n 1 "$page")"
+fi
 # Every option the help names is described in the manual.
 if [[ -x "$program" ]]; then
     described=$(sed 's/\\-/-/g' "$page")
