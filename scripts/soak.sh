@@ -17,5 +17,6 @@ else
         -DMORVANTA_BENCH=OFF >/dev/null
 fi
 cmake --build "$dir" -j "$jobs" --target soak_tests
-MORVANTA_SOAK_SECONDS=$seconds ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+MORVANTA_SOAK_SECONDS=$seconds ASAN_OPTIONS=detect_leaks=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:abort_on_error=1 \
     "$dir/soak_tests"

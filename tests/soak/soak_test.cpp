@@ -6,11 +6,19 @@
 //
 // Coordinates: screen cells (row, column) from 1.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <fstream>
@@ -281,14 +289,82 @@ class SoakDevice : public HeadlessDevice {
     std::deque<std::string> history_;
 };
 
-// Now and then a run starts from files of random bytes, as a damaged disk or a hand edit
-// leaves them.
-void MaybeDamageFiles(std::mt19937_64& random) {
-    for (const char* name : {"SOUND.DAT", "TOPSCORE.DAT"}) {
-        if (random() % 16 != 0) continue;
-        std::string bytes(random() % 80, '\0');
-        for (char& b : bytes) b = static_cast<char>(random() % 256);
-        std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
+// The files a run starts from, made from its seed alone (so that a seed replays its run): each
+// missing, as the game writes it (a top ten with some of its slots filled, a sound setting), or
+// now and then random bytes, as a damaged disk or a hand edit leaves them.
+void WriteStartingFiles(std::mt19937_64& random) {
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<uint64_t>(n)); };
+    auto damaged = [&] {
+        std::string bytes(static_cast<size_t>(below(80)), '\0');
+        for (char& b : bytes) b = static_cast<char>(below(256));
+        return bytes;
+    };
+    std::remove("SOUND.DAT");
+    std::remove("TOPSCORE.DAT");
+    if (const int kind = below(16); kind == 0) {
+        std::ofstream("SOUND.DAT", std::ios::binary) << damaged();
+    } else if (kind < 11) {
+        const int count = below(10);
+        std::ofstream("SOUND.DAT", std::ios::binary)
+            << (count % 2 == 0 ? "0," : "-1,") << count << "\r\n";
+    }
+    if (const int kind = below(16); kind == 0) {
+        std::ofstream("TOPSCORE.DAT", std::ios::binary) << damaged();
+    } else if (kind < 12) {
+        std::string table;
+        const int filled = below(11);
+        int score = 7;
+        for (int slot = 0; slot < 10; ++slot) {
+            if (slot > 0) table += ",";
+            if (slot >= filled) {
+                table += "0,\"\"";
+                continue;
+            }
+            score += below(10);
+            std::string name(static_cast<size_t>(1 + below(12)), ' ');
+            for (char& c : name) c = static_cast<char>('A' + below(26));
+            table += std::to_string(std::min(score, 99)) + ",\"" + name + "\"";
+        }
+        std::ofstream("TOPSCORE.DAT", std::ios::binary) << table << "\r\n";
+    }
+}
+
+// The run going on, for a crash's last words (written from a signal handler, so kept ready).
+char crashNote[96] = "soak: crashed before the first run\n";
+
+void NoteRun(uint64_t seed) {
+    std::snprintf(crashNote, sizeof crashNote,
+                  "soak: crashed in the run of seed %llu (MORVANTA_SOAK_SEED=%llu replays it)\n",
+                  static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed));
+}
+
+void SayWhichRun() {
+    ssize_t ignored = write(STDERR_FILENO, crashNote, std::strlen(crashNote));
+    (void)ignored;
+}
+
+// Catches a fatal signal long enough to name the run.
+void OnFatalSignal(int caught) {
+    SayWhichRun();
+    std::signal(caught, SIG_DFL);
+    std::raise(caught);
+}
+
+// AddressSanitizer reports a fault itself and then calls back; UBSan, whose runtime does not,
+// aborts when told to (UBSAN_OPTIONS=abort_on_error=1, as scripts/soak.sh runs it). Without
+// sanitizers every fatal signal is caught.
+void NameTheRunOnACrash() {
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_set_death_callback(SayWhichRun);
+    const int signals[] = {SIGABRT};
+#else
+    const int signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+#endif
+    for (int signal : signals) {
+        struct sigaction action {};
+        action.sa_handler = OnFatalSignal;
+        action.sa_flags = SA_RESETHAND;
+        sigaction(signal, &action, nullptr);
     }
 }
 
@@ -302,6 +378,7 @@ TEST_F(Soak, RandomKeysAndClicksKeepTheBoardWhole) {
                                       1000000000)));
     std::printf("soak: %.0f seconds from seed %llu\n", seconds,
                 static_cast<unsigned long long>(firstSeed));
+    std::fflush(stdout);
 
     // A watchdog for a loop that never waits: the headless clock cannot stop that one.
     std::atomic<long> waitsSeen{0};
@@ -323,6 +400,7 @@ TEST_F(Soak, RandomKeysAndClicksKeepTheBoardWhole) {
         }
     });
 
+    NameTheRunOnACrash();
     Tally tally;
     const auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] {
@@ -330,8 +408,9 @@ TEST_F(Soak, RandomKeysAndClicksKeepTheBoardWhole) {
     };
     for (uint64_t seed = firstSeed; elapsed() < seconds; ++seed) {
         runSeed = seed;
+        NoteRun(seed);
         std::mt19937_64 setup(seed ^ 0x5eed);
-        MaybeDamageFiles(setup);
+        WriteStartingFiles(setup);
         SoakDevice run(seed, tally, waitsSeen);
         run.SetMouseAvailable(setup() % 4 != 0);
         run.SetTimeLimit(kMaxEventsPerRun * kHangSeconds);
