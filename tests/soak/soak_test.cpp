@@ -38,7 +38,8 @@ namespace {
 
 // Input per run before the run is ended as Ctrl-C would end it, so runs stay short and varied.
 constexpr int kMaxEventsPerRun = 4000;
-// The longest the game may go on waiting without taking input: the fanfare is 6.4 seconds.
+// The longest the game may stay busy, waiting on the clock alone, before it waits for the player
+// again (virtual seconds; the longest such stretch it has, the fanfare, is 6.4).
 constexpr double kHangSeconds = 60;
 // Real seconds without a single wait: the game loops without asking the PC for anything.
 constexpr int kStuckSeconds = 30;
