@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors, and runs every test: the unit and
-# end-to-end tests, then the unit tests again under AddressSanitizer and UBSan.
+# end-to-end tests, the tests of the scripts and a one-minute soak; a Release build of the game
+# with warnings as errors; then the unit tests again under AddressSanitizer and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export MORVANTA_CMAKE_FLAGS="-DMORVANTA_WERROR=ON"
@@ -14,6 +15,13 @@ clang-format --dry-run --Werror $files
 echo "== tests"
 (cd build && ctest --output-on-failure -j "$jobs")
 
+echo "== Release build with warnings as errors"
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DMORVANTA_WERROR=ON -DMORVANTA_TESTS=OFF \
+    -DMORVANTA_BENCH=OFF >/dev/null
+cmake --build build-release -j "$jobs"
+
+# The soak is not run again here: a sanitized build plays a tenth of the moves a second or
+# fewer, so scripts/soak.sh runs it under the sanitizers for as long as one likes.
 echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMORVANTA_WERROR=ON -DMORVANTA_SANITIZE=ON \
     -DMORVANTA_BENCH=OFF >/dev/null

@@ -22,6 +22,56 @@ TEST(CommandLine, HelpAndVersionPrintAndSucceed) {
     EXPECT_EQ(version.out.rfind("morvanta ", 0), 0u);
 }
 
+// -h is --help; the help tells how to get out of the game.
+TEST(CommandLine, ShortHelpIsTheHelpAndSaysHowToQuit) {
+    Finished help = RunCommand({MORVANTA_BINARY, "--help"});
+    Finished shortHelp = RunCommand({MORVANTA_BINARY, "-h"});
+    EXPECT_EQ(shortHelp.status, 0);
+    EXPECT_EQ(shortHelp.out, help.out);
+    EXPECT_EQ(shortHelp.err, "");
+    for (const char* way :
+         {"EXIT THIS PROGRAM", "Q (QUIT)", "Q in place of a column", "Esc", "Ctrl-C"}) {
+        EXPECT_NE(help.out.find(way), std::string::npos) << way;
+    }
+}
+
+struct WriteFailureCase {
+    const char* argument;
+    const char* redirection;  // of standard output, in sh
+    const char* name;
+};
+
+void PrintTo(const WriteFailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FailedWrite : public testing::TestWithParam<WriteFailureCase> {};
+
+// A help or version text that does not reach its reader is a failure, with the reason.
+TEST_P(FailedWrite, ExitsOneWithTheReason) {
+    if (std::string(GetParam().redirection).find("/dev/full") != std::string::npos &&
+        access("/dev/full", W_OK) != 0) {
+        GTEST_SKIP() << "no writable /dev/full here";
+    }
+    Finished run =
+        RunCommand({"/bin/sh", "-c", std::string("exec \"$0\" \"$1\" ") + GetParam().redirection,
+                    MORVANTA_BINARY, GetParam().argument});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("morvanta: cannot write the ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, FailedWrite,
+    testing::Values(WriteFailureCase{"--help", ">/dev/full", "HelpToAFullDevice"},
+                    WriteFailureCase{"-h", ">/dev/full", "ShortHelpToAFullDevice"},
+                    WriteFailureCase{"--version", ">/dev/full", "VersionToAFullDevice"},
+                    WriteFailureCase{"--help", ">&-", "HelpToAClosedOutput"},
+                    WriteFailureCase{"--version", ">&-", "VersionToAClosedOutput"}),
+    [](const testing::TestParamInfo<WriteFailureCase>& param) {
+        return std::string(param.param.name);
+    });
+
 TEST(CommandLine, UnknownArgumentPrintsUsageAndExitsTwo) {
     Finished bad = RunCommand({MORVANTA_BINARY, "--colour"});
     EXPECT_EQ(bad.status, 2);
