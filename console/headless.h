@@ -47,6 +47,10 @@ class HeadlessDevice : public Device {
     HeadlessDevice& Click(int row, int column, MouseButton button = MouseButton::Left);
     HeadlessDevice& Press(int row, int column, MouseButton button = MouseButton::Left);
     HeadlessDevice& Release(int row, int column, MouseButton button = MouseButton::Left);
+    // A click whose report arrives in two reads, as a terminal may send it: the motion to the
+    // cell when the game next waits for the player, the press and release at the very next
+    // look at input after that (a wait of any kind, or a poll that only pumps). Never timed.
+    HeadlessDevice& SplitClick(int row, int column, MouseButton button = MouseButton::Left);
     // A signal or Ctrl-C: the sink's Stop with this status.
     HeadlessDevice& StopWith(int status);
     bool ScriptDone() const;
@@ -86,6 +90,7 @@ class HeadlessDevice : public Device {
         int row = 0, column = 0;
         MouseButton button = MouseButton::Left;
         int status = 0;
+        bool atNextLook = false;  // delivered by the next wait, idle or not
     };
     void Push(Event e);
     void Deliver(const Event& e, InputSink& sink);

@@ -30,6 +30,9 @@ struct Machine : InputSink {
     // The previous console call was a key poll that found nothing (mouse driver calls between
     // polls do not count): a second one in a row means the game waits for the player.
     bool lastCallWasEmptyPoll = false;
+    // Counts the mouse events the driver took: a poll that pumped one must let the game look
+    // at the driver before anything sleeps.
+    unsigned mouseEvents = 0;
 
     std::vector<std::string> exitNotes;
 

@@ -44,11 +44,15 @@ void Machine::Key(const std::string& pcKey) {
 }
 
 void Machine::MouseMoved(int row, int column) {
-    if (!dropInput_ && MousePresent()) mouse.Moved(row, column);
+    if (dropInput_ || !MousePresent()) return;
+    mouse.Moved(row, column);
+    ++mouseEvents;
 }
 
 void Machine::MouseButtonChanged(MouseButton button, bool pressed, int row, int column) {
-    if (!dropInput_ && MousePresent()) mouse.ButtonChanged(button, pressed, row, column);
+    if (dropInput_ || !MousePresent()) return;
+    mouse.ButtonChanged(button, pressed, row, column);
+    ++mouseEvents;
 }
 
 void Machine::Stop(int status) {
