@@ -87,6 +87,16 @@ HeadlessDevice& HeadlessDevice::SplitClick(int row, int column, MouseButton butt
     return *this;
 }
 
+HeadlessDevice& HeadlessDevice::ShrinkDisplay() {
+    Push(Event{Kind::Shrink, false, 0, {}});
+    return *this;
+}
+
+HeadlessDevice& HeadlessDevice::EnlargeDisplay() {
+    Push(Event{Kind::Enlarge, false, 0, {}});
+    return *this;
+}
+
 HeadlessDevice& HeadlessDevice::StopWith(int status) {
     Event e{Kind::Stop, false, 0, {}};
     e.status = status;
@@ -132,13 +142,18 @@ void HeadlessDevice::Deliver(const Event& e, InputSink& sink) {
         case Kind::Stop:
             sink.Stop(e.status);
             break;
+        case Kind::Shrink:
+        case Kind::Enlarge:
+            shrunk_ = e.kind == Kind::Shrink;
+            sink.DisplayChanged();
+            break;
     }
 }
 
 // ---- Device -----------------------------------------------------------------------------------
 
 bool HeadlessDevice::Present(const Frame& frame) {
-    if (now_ < tooSmallUntil_) return false;
+    if (shrunk_ || now_ < tooSmallUntil_) return false;
     lastVideo_ = *frame.video;
     lastFrame_ = frame;
     lastFrame_.video = &lastVideo_;

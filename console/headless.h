@@ -51,6 +51,10 @@ class HeadlessDevice : public Device {
     // cell when the game next waits for the player, the press and release at the very next
     // look at input after that (a wait of any kind, or a poll that only pumps). Never timed.
     HeadlessDevice& SplitClick(int row, int column, MouseButton button = MouseButton::Left);
+    // The display becomes too small for any screen (Present fails), or large enough again; the
+    // PC is told of the change as a terminal's resize tells it.
+    HeadlessDevice& ShrinkDisplay();
+    HeadlessDevice& EnlargeDisplay();
     // A signal or Ctrl-C: the sink's Stop with this status.
     HeadlessDevice& StopWith(int status);
     bool ScriptDone() const;
@@ -81,7 +85,7 @@ class HeadlessDevice : public Device {
     bool HasMouse() override { return mouseAvailable_; }
 
   private:
-    enum class Kind { Key, Move, Click, Press, Release, Stop };
+    enum class Kind { Key, Move, Click, Press, Release, Stop, Shrink, Enlarge };
     struct Event {
         Kind kind;
         bool timed;
@@ -104,6 +108,7 @@ class HeadlessDevice : public Device {
     double now_ = 0;
     bool mouseAvailable_ = true;
     double tooSmallUntil_ = -1;
+    bool shrunk_ = false;
     double timeLimit_ = kDefaultTimeLimit;
     std::vector<LoggedTone> tones_;
     int presents_ = 0;
