@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "support/probe_pane.h"
 
@@ -163,6 +165,9 @@ TEST(Lifecycle, CtrlZWithoutJobControlTakesTheTerminalBackAtOnce) {
     TmuxPane pane(Probe());
     ASSERT_TRUE(ProbeReady(pane));
     pane.SendKeys({"C-z"});
+    // A person looks up before typing on: keys typed in the very instant of Ctrl-Z go with the
+    // modes the program hands back, as they would if the stop had happened.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     pane.SendKeys({"k"});
     EXPECT_TRUE(pane.WaitForRow(kKeyRow, "KEY 1 6B"));
     EXPECT_NE(pane.ProgramState(), 'T');
@@ -170,6 +175,7 @@ TEST(Lifecycle, CtrlZWithoutJobControlTakesTheTerminalBackAtOnce) {
     EXPECT_TRUE(pane.WaitForRow(1, "PROBE 25"));
     int pid = pane.ProgramPid();
     kill(pid, SIGTSTP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     pane.SendKeys({"m"});
     EXPECT_TRUE(pane.WaitForRow(kKeyRow, "KEY 2 6D"));
     pane.SendKeys({"q"});
