@@ -15,9 +15,9 @@ namespace tty {
 
 namespace {
 
-constexpr int kPipeSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT,   SIGWINCH, SIGTSTP,
-                                SIGCONT, SIGPIPE, SIGUSR1,   SIGUSR2,   SIGALRM,  SIGVTALRM,
-                                SIGPROF, SIGXCPU, SIGXFSZ};
+constexpr int kPipeSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGWINCH,
+                                SIGTSTP, SIGCONT,   SIGPIPE, SIGUSR1, SIGUSR2,
+                                SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
 // Of the pipe's signals, those that only end the program.
 constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE, SIGUSR1,
                                   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};

@@ -1,6 +1,7 @@
 // Signals sent to the real game in a tmux pane at three moments (a menu, a piece falling, the
 // fanfare): each ends the game with 128 + its number and the terminal as the shell had it, or,
-// for Ctrl-Z, hands the terminal back while stopped and goes on where it was.
+// for Ctrl-Z, hands the terminal back while stopped and goes on where it was. And the window
+// shrunk below the screen while a name is typed: the keys typed meanwhile are not the game's.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -136,5 +137,31 @@ std::string CaseTestName(const testing::TestParamInfo<SignalAtMoment>& param) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalToTheGame, testing::ValuesIn(Cases()), CaseTestName);
+
+TEST(WindowShrinks, KeysTypedWhileTheSizeMessageShowsNeverReachTheNameField) {
+    GameDriver game;
+    ASSERT_TRUE(game.TitleToOptions());
+    ASSERT_TRUE(game.PlayFromOptions(true));
+    ASSERT_TRUE(game.AnswerMouseQuestion(false));
+    ASSERT_TRUE(game.WaitForText(kBoardScreen, 34, 3, "   1ST PLAYER'S NAME   "));
+    game.pane.Resize(kPaneColumns, 40);
+    ASSERT_TRUE(game.pane.WaitForText("80 x 50"));
+    game.Type("Z");
+    game.Reports({MousePress(0, 7, 34), MouseRelease(0, 7, 34)});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    game.Type("Q");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    game.pane.Resize(kPaneColumns, kPaneRows);
+    ASSERT_TRUE(game.WaitForText(kBoardScreen, 34, 3, "   1ST PLAYER'S NAME   "));
+    game.Type("ANN");
+    game.Keys({"Enter"});
+    ASSERT_TRUE(game.WaitForText(kBoardScreen, 41, 3, "   2ND PLAYER'S NAME   "));
+    game.Type("BOB");
+    game.Keys({"Enter"});
+    game.board.names = {"", "ANN", "BOB"};
+    EXPECT_TRUE(game.WaitForTurn());
+    kill(game.pane.ProgramPid(), SIGTERM);
+    EXPECT_TRUE(game.EndsWith(128 + SIGTERM));
+}
 
 }  // namespace
