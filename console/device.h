@@ -35,6 +35,9 @@ struct InputSink {
     virtual void MouseButtonChanged(MouseButton button, bool pressed, int row, int column) = 0;
     // The program must end now (a signal, Ctrl-C, the terminal gone): exit status.
     virtual void Stop(int status) = 0;
+    // The display's size changed (it may now be too small for the screen, or large enough
+    // again): input counts again only once the screen has been presented on it.
+    virtual void DisplayChanged() {}
 };
 
 inline constexpr double kNever = std::numeric_limits<double>::infinity();

@@ -73,6 +73,30 @@ HeadlessDevice& HeadlessDevice::Release(int row, int column, MouseButton button)
     return *this;
 }
 
+HeadlessDevice& HeadlessDevice::SplitClick(int row, int column, MouseButton button) {
+    const bool timed = timedMode_;
+    timedMode_ = false;
+    MoveMouse(row, column);
+    Event e{Kind::Click, false, 0, {}};
+    e.row = row;
+    e.column = column;
+    e.button = button;
+    e.atNextLook = true;
+    Push(e);
+    timedMode_ = timed;
+    return *this;
+}
+
+HeadlessDevice& HeadlessDevice::ShrinkDisplay() {
+    Push(Event{Kind::Shrink, false, 0, {}});
+    return *this;
+}
+
+HeadlessDevice& HeadlessDevice::EnlargeDisplay() {
+    Push(Event{Kind::Enlarge, false, 0, {}});
+    return *this;
+}
+
 HeadlessDevice& HeadlessDevice::StopWith(int status) {
     Event e{Kind::Stop, false, 0, {}};
     e.status = status;
@@ -118,13 +142,18 @@ void HeadlessDevice::Deliver(const Event& e, InputSink& sink) {
         case Kind::Stop:
             sink.Stop(e.status);
             break;
+        case Kind::Shrink:
+        case Kind::Enlarge:
+            shrunk_ = e.kind == Kind::Shrink;
+            sink.DisplayChanged();
+            break;
     }
 }
 
 // ---- Device -----------------------------------------------------------------------------------
 
 bool HeadlessDevice::Present(const Frame& frame) {
-    if (now_ < tooSmallUntil_) return false;
+    if (shrunk_ || now_ < tooSmallUntil_) return false;
     lastVideo_ = *frame.video;
     lastFrame_ = frame;
     lastFrame_.video = &lastVideo_;
@@ -145,6 +174,12 @@ bool HeadlessDevice::DeliverDue(InputSink& sink) {
 
 void HeadlessDevice::Wait(double deadline, bool idle, InputSink& sink) {
     if (now_ >= timeLimit_) throw ScriptEnded{};
+    if (!idleEvents_.empty() && idleEvents_.front().atNextLook) {
+        Event e = std::move(idleEvents_.front());
+        idleEvents_.pop_front();
+        Deliver(e, sink);
+        return;
+    }
     if (DeliverDue(sink)) return;
     if (deadline <= now_) return;
     if (idle && !idleEvents_.empty()) {

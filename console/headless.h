@@ -47,6 +47,14 @@ class HeadlessDevice : public Device {
     HeadlessDevice& Click(int row, int column, MouseButton button = MouseButton::Left);
     HeadlessDevice& Press(int row, int column, MouseButton button = MouseButton::Left);
     HeadlessDevice& Release(int row, int column, MouseButton button = MouseButton::Left);
+    // A click whose report arrives in two reads, as a terminal may send it: the motion to the
+    // cell when the game next waits for the player, the press and release at the very next
+    // look at input after that (a wait of any kind, or a poll that only pumps). Never timed.
+    HeadlessDevice& SplitClick(int row, int column, MouseButton button = MouseButton::Left);
+    // The display becomes too small for any screen (Present fails), or large enough again; the
+    // PC is told of the change as a terminal's resize tells it.
+    HeadlessDevice& ShrinkDisplay();
+    HeadlessDevice& EnlargeDisplay();
     // A signal or Ctrl-C: the sink's Stop with this status.
     HeadlessDevice& StopWith(int status);
     bool ScriptDone() const;
@@ -77,7 +85,7 @@ class HeadlessDevice : public Device {
     bool HasMouse() override { return mouseAvailable_; }
 
   private:
-    enum class Kind { Key, Move, Click, Press, Release, Stop };
+    enum class Kind { Key, Move, Click, Press, Release, Stop, Shrink, Enlarge };
     struct Event {
         Kind kind;
         bool timed;
@@ -86,6 +94,7 @@ class HeadlessDevice : public Device {
         int row = 0, column = 0;
         MouseButton button = MouseButton::Left;
         int status = 0;
+        bool atNextLook = false;  // delivered by the next wait, idle or not
     };
     void Push(Event e);
     void Deliver(const Event& e, InputSink& sink);
@@ -99,6 +108,7 @@ class HeadlessDevice : public Device {
     double now_ = 0;
     bool mouseAvailable_ = true;
     double tooSmallUntil_ = -1;
+    bool shrunk_ = false;
     double timeLimit_ = kDefaultTimeLimit;
     std::vector<LoggedTone> tones_;
     int presents_ = 0;

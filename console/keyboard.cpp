@@ -36,11 +36,16 @@ std::string PollKey() {
         pc.Touch();
         return key;
     }
+    const unsigned mouseEventsBefore = pc.mouseEvents;
     pc.Pump();
     // Two empty polls in a row with nothing written in between: the game is waiting for the
     // player, so sleep until something happens. A single poll (the look for Esc between two
-    // turns) never waits.
-    if (pc.keyboard.Empty() && pc.lastCallWasEmptyPoll) pc.WaitIdle();
+    // turns) never waits, nor one that has just pumped mouse input: the game looks at the
+    // driver right after the poll, and a press that came behind a motion report in a read of
+    // its own would otherwise sleep there until the mouse moved again.
+    if (pc.keyboard.Empty() && pc.lastCallWasEmptyPoll && pc.mouseEvents == mouseEventsBefore) {
+        pc.WaitIdle();
+    }
     if (pc.keyboard.Pop(key)) {
         pc.Touch();
         return key;

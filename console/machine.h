@@ -30,6 +30,9 @@ struct Machine : InputSink {
     // The previous console call was a key poll that found nothing (mouse driver calls between
     // polls do not count): a second one in a row means the game waits for the player.
     bool lastCallWasEmptyPoll = false;
+    // Counts the mouse events the driver took: a poll that pumped one must let the game look
+    // at the driver before anything sleeps.
+    unsigned mouseEvents = 0;
 
     std::vector<std::string> exitNotes;
 
@@ -38,13 +41,15 @@ struct Machine : InputSink {
     void MouseMoved(int row, int column) override;
     void MouseButtonChanged(MouseButton button, bool pressed, int row, int column) override;
     void Stop(int status) override;
+    void DisplayChanged() override;
 
     // A console call other than a key poll or a mouse driver call.
     void Touch() { lastCallWasEmptyPoll = false; }
     bool MousePresent() const;
     double Now() const;
 
-    // Delivers input that has already arrived, without waiting.
+    // Delivers input that has already arrived, without waiting (after presenting the screen
+    // again when the display has changed).
     void Pump();
     // The player is awaited: presents the screen, then sleeps until input arrives (or the next
     // blink toggle, when something blinks on screen).
@@ -63,6 +68,9 @@ struct Machine : InputSink {
 
     std::optional<int> stopStatus_;
     bool dropInput_ = false;
+    // The display changed since the screen was last presented on it: input is dropped until
+    // it has been (it may be showing the device's too-small message instead).
+    bool displayChanged_ = false;
     bool presented_ = false;
     VideoMemory shownVideo_;
     Frame shownFrame_;

@@ -40,19 +40,27 @@ Machine& Pc() {
 // ---- Input from the device ------------------------------------------------------------------
 
 void Machine::Key(const std::string& pcKey) {
-    if (!dropInput_) keyboard.Push(pcKey);
+    if (!dropInput_ && !displayChanged_) keyboard.Push(pcKey);
 }
 
 void Machine::MouseMoved(int row, int column) {
-    if (!dropInput_ && MousePresent()) mouse.Moved(row, column);
+    if (dropInput_ || displayChanged_ || !MousePresent()) return;
+    mouse.Moved(row, column);
+    ++mouseEvents;
 }
 
 void Machine::MouseButtonChanged(MouseButton button, bool pressed, int row, int column) {
-    if (!dropInput_ && MousePresent()) mouse.ButtonChanged(button, pressed, row, column);
+    if (dropInput_ || displayChanged_ || !MousePresent()) return;
+    mouse.ButtonChanged(button, pressed, row, column);
+    ++mouseEvents;
 }
 
 void Machine::Stop(int status) {
     if (!stopStatus_) stopStatus_ = status;
+}
+
+void Machine::DisplayChanged() {
+    displayChanged_ = true;
 }
 
 bool Machine::MousePresent() const {
@@ -75,6 +83,7 @@ void Machine::ThrowIfStopped() {
 
 void Machine::Pump() {
     if (!device) return;
+    if (displayChanged_) Present();
     device->Wait(device->Now(), false, *this);
     ThrowIfStopped();
 }
@@ -99,7 +108,7 @@ void Machine::WaitUntil(double deadline) {
 }
 
 bool Machine::Changed(const Frame& frame) const {
-    if (!presented_) return true;
+    if (!presented_ || displayChanged_) return true;
     if (video.rows != shownVideo_.rows) return true;
     if (std::memcmp(video.cells.data(), shownVideo_.cells.data(),
                     sizeof(Cell) * static_cast<size_t>(video.rows * kColumns)) != 0) {
@@ -123,11 +132,14 @@ void Machine::Present() {
     Frame frame = CurrentFrame();
     if (!Changed(frame)) return;
     // A display too small for the screen: the player cannot see it, so input is dropped until
-    // the display can show it again; a stop still ends the program.
+    // the display can show it again; a stop still ends the program. That holds whenever the
+    // display shrinks: a change of its size presents again before any input counts.
+    displayChanged_ = false;
     while (!device->Present(frame)) {
         dropInput_ = true;
         device->Wait(kNever, true, *this);
         dropInput_ = false;
+        displayChanged_ = false;
         ThrowIfStopped();
         frame = CurrentFrame();
     }
@@ -149,7 +161,9 @@ void Machine::PowerOn() {
     exitNotes.clear();
     stopStatus_.reset();
     dropInput_ = false;
+    displayChanged_ = false;
     presented_ = false;
+    mouseEvents = 0;
     ResetDataFiles();
 }
 

@@ -199,7 +199,7 @@ void TerminalDevice::Write(const std::string& bytes) {
             pollfd out{STDOUT_FILENO, POLLOUT, 0};
             poll(&out, 1, 100);
         } else if (n < 0 && errno != EINTR) {
-            gone_ = true;  // the terminal went away: a hang-up follows
+            gone_ = true;  // the terminal went away (EIO, EPIPE): a hang-up follows
         }
     }
 }
@@ -341,26 +341,42 @@ bool TerminalDevice::HandleSignal(int signal, InputSink& sink) {
             return true;
         case SIGWINCH:
             Resized();
+            sink.DisplayChanged();
             return true;
         case SIGTSTP:
             Suspend();
+            sink.DisplayChanged();
             return true;
         case SIGCONT:
             // Continued (after Ctrl-Z, or a stop we never saw): the terminal may show anything.
             Enter();
             Resized();
+            sink.DisplayChanged();
+            return true;
+        case SIGPIPE:
+            // Our own write to a terminal that has gone away: the hang-up path, as for any
+            // other failed write. Sent by someone else: an end like any other signal's.
+            sink.Stop(128 + (gone_ ? SIGHUP : SIGPIPE));
             return true;
         default:
+            if (tty::EndsProgram(signal)) {
+                sink.Stop(128 + signal);
+                return true;
+            }
             return false;
     }
 }
 
 // Ctrl-Z: the speaker falls silent and the terminal is handed back until the program is
-// continued (SIGCONT then redraws the screen).
+// continued. Where nothing can continue it (a process group without job control, as under
+// `xterm -e` or as a tmux pane's command) the kernel discards the stop: then the game takes the
+// terminal back at once and goes on. Either way it never reads with the terminal handed back.
 void TerminalDevice::Suspend() {
     audio_.CloseNow();
     Leave();
     tty::StopSelf();
+    Enter();
+    Resized();
 }
 
 void TerminalDevice::Tone(double start, double frequency, double seconds) {

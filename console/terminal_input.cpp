@@ -29,7 +29,9 @@ enum Scan : int {
     kBackTab = 15,
 };
 
-// The longest escape sequence worth waiting for; anything longer is noise.
+// The longest control sequence worth waiting for; anything longer is noise. The limit is on
+// the bytes themselves, never on how many have arrived, so that a sequence is kept or dropped
+// the same way however the reads split it.
 constexpr size_t kMaxSequence = 40;
 
 InputEvent KeyEvent(std::string key) {
@@ -146,12 +148,16 @@ void InputDecoder::Feed(std::string_view bytes, std::vector<InputEvent>& out) {
 }
 
 void InputDecoder::Flush(std::vector<InputEvent>& out) {
+    skipping_ = false;
     size_t at = 0;
     while (at < buffer_.size()) at += DecodeOne(std::string_view(buffer_).substr(at), true, out);
     buffer_.clear();
 }
 
 size_t InputDecoder::DecodeOne(std::string_view s, bool final, std::vector<InputEvent>& out) {
+    if (skipping_) {
+        if (size_t used = SkipSequence(s); used != 0) return used;
+    }
     unsigned char c = static_cast<unsigned char>(s[0]);
     if (c == kEsc) return DecodeEscape(s, final, out);
     if (c >= 0x80) return DecodeText(s, final, out);
@@ -209,8 +215,13 @@ size_t InputDecoder::DecodeCsi(std::string_view s, std::vector<InputEvent>& out)
     }
     if (s.size() >= 3 && s[2] == 'M') return DecodeX10Mouse(s, out);
     size_t i = 2;
-    while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x3F) ++i;
-    if (i >= s.size()) return i > kMaxSequence ? i : 0;  // unfinished, or too long to be one
+    while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x3F) {
+        if (++i >= kMaxSequence) {
+            skipping_ = true;  // too long to be a key or a report: the rest goes too
+            return i;
+        }
+    }
+    if (i >= s.size()) return 0;  // unfinished
     char last = s[i];
     size_t used = i + 1;
     if (last < 0x40 || last > 0x7E) return i;  // malformed: drop it up to the odd byte
@@ -225,6 +236,18 @@ size_t InputDecoder::DecodeCsi(std::string_view s, std::vector<InputEvent>& out)
     int scan = last == '~' ? TildeKey(p[0]) : LetterKey(last);
     if (scan != 0) out.push_back(ScanKey(scan));
     return used;
+}
+
+// The rest of an over-long sequence: parameter bytes up to and with the final byte. Returns
+// the bytes dropped; 0 when `s` starts with a byte that cannot belong to the sequence (that
+// byte is then decoded as it stands, as after a malformed sequence).
+size_t InputDecoder::SkipSequence(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x3F) ++i;
+    if (i == s.size()) return i;  // still inside it; the final byte is yet to come
+    skipping_ = false;
+    if (s[i] >= 0x40 && s[i] <= 0x7E) ++i;
+    return i;
 }
 
 size_t InputDecoder::DecodeX10Mouse(std::string_view s, std::vector<InputEvent>& out) {

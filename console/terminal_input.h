@@ -31,10 +31,12 @@ class InputDecoder {
     // is kept for the next call.
     void Feed(std::string_view bytes, std::vector<InputEvent>& out);
 
-    // Bytes of an unfinished sequence are waiting (a lone Esc looks like that).
-    bool Pending() const { return !buffer_.empty(); }
+    // Bytes of an unfinished sequence are waiting (a lone Esc looks like that), or the rest of
+    // a sequence too long to keep is being skipped.
+    bool Pending() const { return !buffer_.empty() || skipping_; }
 
-    // Nothing more came within the Esc delay: the waiting bytes are keys as they stand.
+    // Nothing more came within the Esc delay: the waiting bytes are keys as they stand, and a
+    // sequence being skipped has ended.
     void Flush(std::vector<InputEvent>& out);
 
   private:
@@ -45,9 +47,13 @@ class InputDecoder {
     size_t DecodeCsi(std::string_view s, std::vector<InputEvent>& out);
     size_t DecodeX10Mouse(std::string_view s, std::vector<InputEvent>& out);
     size_t DecodeText(std::string_view s, bool final, std::vector<InputEvent>& out);
+    size_t SkipSequence(std::string_view s);
     void Mouse(int code, int column, int row, bool release, std::vector<InputEvent>& out);
 
     bool utf8_;
     std::string buffer_;
+    // The start of a control sequence longer than any key or report was dropped: its remaining
+    // parameter bytes and its final byte are dropped too, in whatever read they arrive.
+    bool skipping_ = false;
     bool buttonsDown_[3] = {false, false, false};
 };

@@ -15,8 +15,13 @@ namespace tty {
 
 namespace {
 
-constexpr int kPipeSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kPipeSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGWINCH,
+                                SIGTSTP, SIGCONT,   SIGPIPE, SIGUSR1, SIGUSR2,
+                                SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
+// Of the pipe's signals, those that only end the program.
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE, SIGUSR1,
+                                  SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 // Shared with the signal handlers: set before they are installed, only read by them.
 struct termios gSaved;
@@ -117,6 +122,11 @@ int NextSignal() {
     unsigned char byte;
     if (gPipe[0] < 0 || read(gPipe[0], &byte, 1) != 1) return 0;
     return byte;
+}
+
+bool EndsProgram(int signal) {
+    return std::find(std::begin(kEndingSignals), std::end(kEndingSignals), signal) !=
+           std::end(kEndingSignals);
 }
 
 void StopSelf() {

@@ -15,14 +15,19 @@ void RawModes();
 // The saved modes again; input not yet read is discarded (a stray mouse report with it).
 void RestoreModes();
 
-// SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP and SIGCONT are written to a pipe;
-// SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT write `crashRestore` to the terminal, restore
-// its modes and end the program as the signal would. Returns the pipe's read end (-1: failed).
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT and the other signals whose
+// default is to end the program (SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+// SIGXCPU, SIGXFSZ) are written to a pipe; SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP
+// and SIGSYS write `crashRestore` to the terminal, restore its modes and end the program as the
+// signal would. Returns the pipe's read end (-1: failed).
 int InstallSignals(const std::string& crashRestore);
 void RemoveSignals();
 // The next signal that arrived, 0 when none is waiting.
 int NextSignal();
-// Stops the program as Ctrl-Z would (returns when it is continued).
+// Whether the signal, read from the pipe, ends the program (128 + its number).
+bool EndsProgram(int signal);
+// Stops the program as Ctrl-Z would (returns when it is continued, or at once when the kernel
+// discards the stop because no job control could continue it).
 void StopSelf();
 
 // Standard error goes to /dev/null while the game owns the screen (what SDL or ALSA might

@@ -1,10 +1,12 @@
 // The PC as a whole: power-on state, the display being too small, stopping, the headless
 // device's script and clock, and the golden pictures of whole screens.
+#include <functional>
 #include <string>
 
 #include "console.h"
 #include "support/helpers.h"
 #include "support/pc_fixture.h"
+#include "support/test_names.h"
 
 using ConsolePc = PcTest;
 
@@ -47,6 +49,96 @@ TEST_F(ConsolePc, InputWhileTheDisplayIsTooSmallIsDropped) {
     EXPECT_EQ(device.PresentCount(), 1);
     EXPECT_EQ(device.LastFrame().video->At(1, 1).code, 'A');
 }
+
+// ---- The display shrinking at any moment ---------------------------------------------------
+
+struct ShrinkMoment {
+    const char* name;
+    // The script: the display shrinks, "x" and a click come while it is too small, then it is
+    // large enough again and "y" comes.
+    std::function<void(HeadlessDevice&)> script;
+    // What the game does meanwhile; returns what it read.
+    std::function<std::string()> routine;
+};
+void PrintTo(const ShrinkMoment& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Polls until a key comes, then reports it and any left press.
+std::string KeyAndPresses() {
+    std::string key = NextKey();
+    int16_t ax = 5, bx = 0, cx = 0, dx = 0;
+    CallMouseDriver(ax, bx, cx, dx);
+    return key + " presses " + std::to_string(bx);
+}
+
+const ShrinkMoment kShrinkMoments[] = {
+    {"before the first frame",
+     [](HeadlessDevice& d) {
+         d.At(0).ShrinkDisplay().Type("x").Click(3, 3).At(1).EnlargeDisplay().At(2).Type("y");
+     },
+     [] {
+         WriteText("A");
+         return KeyAndPresses();
+     }},
+    {"at a key poll",
+     [](HeadlessDevice& d) { d.ShrinkDisplay().Type("x").Click(3, 3).EnlargeDisplay().Type("y"); },
+     [] {
+         WriteText("A");
+         return KeyAndPresses();
+     }},
+    {"with keys in the same read as the shrink",
+     [](HeadlessDevice& d) {
+         d.At(1).ShrinkDisplay().Type("x").Click(3, 3).At(2).EnlargeDisplay().At(3).Type("y");
+     },
+     [] {
+         WriteText("A");
+         return KeyAndPresses();
+     }},
+    {"during name entry",
+     [](HeadlessDevice& d) {
+         d.Type("ab").ShrinkDisplay().Type("x").Click(3, 3).EnlargeDisplay().Type("y\r");
+     },
+     [] {
+         std::string line;
+         ReadLine(line, 12);
+         return line;
+     }},
+    {"during a fall",
+     [](HeadlessDevice& d) {
+         d.At(0.2).ShrinkDisplay().At(0.3).Type("x").Click(3, 3).At(0.5).EnlargeDisplay();
+         d.At(0.6).Type("y");
+     },
+     [] {
+         WriteText("A");
+         WaitMilliseconds(1000);
+         return KeyAndPresses();
+     }},
+    {"during a tone",
+     [](HeadlessDevice& d) {
+         d.At(0.1).ShrinkDisplay().At(0.2).Type("x").Click(3, 3).At(0.3).EnlargeDisplay();
+         d.At(0.4).Type("y");
+     },
+     [] {
+         PlayTone(440, 10);
+         PlayTone(440, 1);
+         return KeyAndPresses();
+     }},
+};
+
+class DisplayShrinks : public PcTest, public ::testing::WithParamInterface<ShrinkMoment> {};
+
+TEST_P(DisplayShrinks, NoKeyOrClickReachesTheGameWhileItIsTooSmall) {
+    GetParam().script(device);
+    std::string read;
+    ASSERT_EQ(Run([&] { read = GetParam().routine(); }), End::Returned);
+    const std::string expected =
+        std::string(GetParam().name) == "during name entry" ? "aby" : "y presses 0";
+    EXPECT_EQ(read, expected);
+    EXPECT_TRUE(device.ScriptDone());
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, DisplayShrinks, ::testing::ValuesIn(kShrinkMoments), CaseName());
 
 TEST_F(ConsolePc, StopEndsTheProgramEvenWhileTheDisplayIsTooSmall) {
     device.SetTooSmallUntil(100);

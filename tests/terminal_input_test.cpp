@@ -196,4 +196,111 @@ TEST(TerminalInput, X10ReportsAreUnderstoodToo) {
     EXPECT_FALSE(events[1].pressed);
 }
 
+// ---- Whatever the reads: the same keys and reports ----------------------------------------
+
+// Every event written out in full, so that two runs compare as text.
+std::string Describe(const std::vector<InputEvent>& events) {
+    std::string out;
+    for (const InputEvent& e : events) {
+        switch (e.kind) {
+            case InputEvent::Kind::Key:
+                out += "key";
+                for (unsigned char c : e.key) out += " " + std::to_string(c);
+                break;
+            case InputEvent::Kind::MouseMoved:
+                out += "move";
+                break;
+            case InputEvent::Kind::MouseButton:
+                out += std::string(e.pressed ? "press " : "release ") +
+                       std::to_string(static_cast<int>(e.button));
+                break;
+            case InputEvent::Kind::Interrupt:
+                out += "interrupt";
+                break;
+        }
+        if (e.kind == InputEvent::Kind::MouseMoved || e.kind == InputEvent::Kind::MouseButton) {
+            out += " at " + std::to_string(e.row) + "," + std::to_string(e.column);
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+// The events of `bytes` read in pieces that end at the given offsets, then flushed.
+std::string Decoded(const std::string& bytes, const std::vector<size_t>& splits, bool utf8) {
+    InputDecoder decoder(utf8);
+    std::vector<InputEvent> events;
+    size_t from = 0;
+    for (size_t to : splits) {
+        decoder.Feed(std::string_view(bytes).substr(from, to - from), events);
+        from = to;
+    }
+    decoder.Feed(std::string_view(bytes).substr(from), events);
+    decoder.Flush(events);
+    return Describe(events);
+}
+
+std::string LongReport(size_t digits) {
+    return "\x1b[<0;" + std::string(digits, '0') + "34;7M";
+}
+
+struct SplitCase {
+    const char* name;
+    std::string bytes;
+};
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const std::vector<SplitCase> kSplitCases = {
+    {"keys and cursor keys", "ab\x1b[A\x1bOP\x1b[15~\r"},
+    {"sgr mouse press and release", "\x1b[<35;3;4M\x1b[<0;3;4M\x1b[<0;3;4m"},
+    {"x10 mouse", std::string("\x1b[M") + char(32) + char(40) + char(40) + "z"},
+    {"utf8 text and broken utf8", "\xc3\xa9\xe2\x95\x94\xc3x\xe2\x95y\xff"},
+    {"linux console f keys", "\x1b[[A\x1b[[E"},
+    {"malformed sequence", "\x1b[12\x01x\x1b[1\x1b[B"},
+    {"over-long mouse report then keys", LongReport(34) + "ab"},
+    {"sequence exactly at the limit", "\x1b[" + std::string(37, '1') + "~q"},
+    {"sequence one past the limit", "\x1b[" + std::string(38, '1') + "~q"},
+    {"over-long sequence cut by a control byte", "\x1b[" + std::string(60, ';') + "\rz"},
+    {"over-long sequence cut by esc", "\x1b[" + std::string(50, '9') + "\x1b[Cw"},
+    {"two over-long sequences", LongReport(50) + LongReport(40) + "\x1b[D"},
+    {"esc before a letter", "\x1bx\x1b\x1bO"},
+    {"terminal answers", "\x1b[?1;2c\x1b[>0;95;0c\x1b[200~k\x1b[201~"},
+};
+
+class DecodesAlikeHoweverSplit : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(DecodesAlikeHoweverSplit, AtEveryPointAndByteByByte) {
+    const std::string& bytes = GetParam().bytes;
+    for (bool utf8 : {true, false}) {
+        const std::string whole = Decoded(bytes, {}, utf8);
+        for (size_t at = 1; at < bytes.size(); ++at) {
+            EXPECT_EQ(Decoded(bytes, {at}, utf8), whole) << "split after byte " << at;
+        }
+        std::vector<size_t> every;
+        for (size_t at = 1; at < bytes.size(); ++at) every.push_back(at);
+        EXPECT_EQ(Decoded(bytes, every, utf8), whole) << "byte by byte";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalInput, DecodesAlikeHoweverSplit, testing::ValuesIn(kSplitCases),
+                         CaseName());
+
+TEST(TerminalInput, OverLongReportIsDroppedWholeNotTypedAsKeys) {
+    // 47 bytes, as one read and as 42 + 5: nothing of it may come out as keys.
+    const std::string report = "\x1b[<0;" + std::string(37, '0') + "2;10M";
+    ASSERT_EQ(report.size(), 47u);
+    EXPECT_EQ(Decoded(report + "k", {}, true), "key 107\n");
+    EXPECT_EQ(Decoded(report + "k", {42}, true), "key 107\n");
+    InputDecoder decoder(true);
+    std::vector<InputEvent> events;
+    decoder.Feed(std::string_view(report).substr(0, 42), events);
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(decoder.Pending()) << "the rest is awaited for the Esc delay like any sequence";
+    decoder.Flush(events);  // nothing came in time: what follows is keys again
+    decoder.Feed("2;", events);
+    EXPECT_EQ(Describe(events), "key 50\nkey 59\n");
+}
+
 }  // namespace

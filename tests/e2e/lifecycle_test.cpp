@@ -4,8 +4,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "support/probe_pane.h"
 
@@ -172,7 +174,12 @@ TEST_P(EndsOnSignal, WithStatusAndTheTerminalRestored) {
 INSTANTIATE_TEST_SUITE_P(Lifecycle, EndsOnSignal,
                          testing::Values(SignalCase{SIGINT, "INT"}, SignalCase{SIGTERM, "TERM"},
                                          SignalCase{SIGHUP, "HUP"}, SignalCase{SIGQUIT, "QUIT"},
-                                         SignalCase{SIGSEGV, "SEGV"}, SignalCase{SIGABRT, "ABRT"}),
+                                         SignalCase{SIGPIPE, "PIPE"}, SignalCase{SIGUSR1, "USR1"},
+                                         SignalCase{SIGUSR2, "USR2"}, SignalCase{SIGALRM, "ALRM"},
+                                         SignalCase{SIGVTALRM, "VTALRM"},
+                                         SignalCase{SIGPROF, "PROF"}, SignalCase{SIGXCPU, "XCPU"},
+                                         SignalCase{SIGXFSZ, "XFSZ"}, SignalCase{SIGSEGV, "SEGV"},
+                                         SignalCase{SIGABRT, "ABRT"}),
                          [](const testing::TestParamInfo<SignalCase>& param) {
                              return std::string(param.param.name);
                          });
@@ -201,20 +208,57 @@ TEST(Lifecycle, QuitKeyEndsWithTheScreenCleared) {
 }
 
 TEST(Lifecycle, SuspendGivesTheTerminalBackAndResumeRedraws) {
-    TmuxPane pane(Probe());
+    TmuxPane pane(Probe(), 80, 25, "xterm-256color", "C.UTF-8", "", Shell::JobControl);
     ASSERT_TRUE(ProbeReady(pane));
     pane.SendKeys({"k"});
     ASSERT_TRUE(pane.WaitForRow(kKeyRow, "KEY 1 6B"));
-    int pid = pane.ProgramPid();
-    kill(pid, SIGTSTP);
-    EXPECT_TRUE(pane.WaitFor([&] { return TerminalFlags(pane) == kShellFlags; }));
-    kill(pid, SIGCONT);
+    pane.SendKeys({"C-z"});
+    ASSERT_TRUE(pane.WaitFor([&] { return !pane.SttyWhileStopped().empty(); }));
+    EXPECT_EQ(pane.ProgramState(), 'T');
+    const std::string stopped = pane.SttyWhileStopped();
+    EXPECT_EQ(TerminalFlags(pane), kShellFlags);
+    pane.Foreground();
     EXPECT_TRUE(
         pane.WaitFor([&] { return pane.Format("#{alternate_on} #{mouse_any_flag}") == "1 1"; }));
     EXPECT_TRUE(pane.WaitForRow(1, "PROBE 25"));
     EXPECT_TRUE(pane.WaitForRow(kKeyRow, "KEY 1 6B"));
     pane.SendKeys({"m"});
     EXPECT_TRUE(pane.WaitForRow(kKeyRow, "KEY 2 6D"));
+    pane.SendKeys({"q"});
+    Outcome outcome;
+    ASSERT_TRUE(pane.WaitForEnd(outcome));
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(stopped, outcome.sttyBefore) << "the modes the shell had while the game stopped";
+    EXPECT_EQ(outcome.sttyAfter, outcome.sttyBefore);
+    EXPECT_EQ(TerminalFlags(pane), kShellFlags);
+}
+
+// Without job control (a pane's own command, `xterm -e`) nothing could continue a stopped
+// program, so the kernel discards the stop: the program takes the terminal back at once and
+// reads keys one by one again, never a line in the shell's cooked mode.
+TEST(Lifecycle, CtrlZWithoutJobControlTakesTheTerminalBackAtOnce) {
+    TmuxPane pane(Probe());
+    ASSERT_TRUE(ProbeReady(pane));
+    pane.SendKeys({"C-z"});
+    // A person looks up before typing on: keys typed in the very instant of Ctrl-Z go with the
+    // modes the program hands back, as they would if the stop had happened.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    pane.SendKeys({"k"});
+    EXPECT_TRUE(pane.WaitForRow(kKeyRow, "KEY 1 6B"));
+    EXPECT_NE(pane.ProgramState(), 'T');
+    EXPECT_EQ(pane.Format("#{alternate_on} #{mouse_any_flag}"), "1 1");
+    EXPECT_TRUE(pane.WaitForRow(1, "PROBE 25"));
+    int pid = pane.ProgramPid();
+    kill(pid, SIGTSTP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    pane.SendKeys({"m"});
+    EXPECT_TRUE(pane.WaitForRow(kKeyRow, "KEY 2 6D"));
+    pane.SendKeys({"q"});
+    Outcome outcome;
+    ASSERT_TRUE(pane.WaitForEnd(outcome));
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.sttyAfter, outcome.sttyBefore);
+    EXPECT_EQ(TerminalFlags(pane), kShellFlags);
 }
 
 TEST(Lifecycle, TonesKeepTheirTimeWithOrWithoutAnAudioDevice) {

@@ -116,7 +116,8 @@ enum class Choose { Keys, Letter, Click };  // letter + Enter; letter alone; cli
 
 class GameDriver {
   public:
-    explicit GameDriver(std::vector<std::string> args = {}, const std::string& directory = "");
+    explicit GameDriver(std::vector<std::string> args = {}, const std::string& directory = "",
+                        Shell shell = Shell::Plain);
 
     TmuxPane pane;
     BoardModel board;

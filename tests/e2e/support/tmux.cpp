@@ -32,6 +32,27 @@ constexpr const char* kWrapper =
     "echo $s > \"$d/status.part\" && mv \"$d/status.part\" \"$d/status\"\n"
     "exec sleep 3600\n";
 
+// The same with job control: the program runs in a process group of its own, the shell takes
+// the terminal back when it stops, notes `stty -g` then, and types `fg` when told to.
+constexpr const char* kJobControlWrapper =
+    "d=$(dirname \"$0\")\n"
+    "stty -g > \"$d/stty.before\"\n"
+    "ulimit -c 0\n"
+    "trap : INT QUIT TSTP\n"
+    "set -m\n"
+    "\"$@\"\n"
+    "s=$?\n"
+    "while [ \"$s\" = 148 ]; do\n"  // 128 + SIGTSTP: stopped
+    "  stty -g > \"$d/stty.stopped\"\n"
+    "  while [ ! -e \"$d/fg\" ]; do sleep 0.02; done\n"
+    "  rm -f \"$d/fg\" \"$d/stty.stopped\"\n"
+    "  fg > /dev/null\n"
+    "  s=$?\n"
+    "done\n"
+    "stty -g > \"$d/stty.after\"\n"
+    "echo $s > \"$d/status.part\" && mv \"$d/status.part\" \"$d/status\"\n"
+    "exec sleep 3600\n";
+
 constexpr const char* kConfig =
     "set -g status off\n"
     "set -g remain-on-exit on\n";
@@ -187,7 +208,8 @@ Finished RunCommand(const std::vector<std::string>& argv) {
 }
 
 TmuxPane::TmuxPane(const std::vector<std::string>& argv, int columns, int rows,
-                   const std::string& term, const std::string& lang, const std::string& directory)
+                   const std::string& term, const std::string& lang, const std::string& directory,
+                   Shell shell)
     : columns_(columns) {
     static std::atomic<int> counter{0};
     char dir[] = "/tmp/morvanta-e2e-XXXXXX";
@@ -195,7 +217,7 @@ TmuxPane::TmuxPane(const std::vector<std::string>& argv, int columns, int rows,
     workDir_ = directory.empty() ? dir_ : directory;
     socket_ = "morvanta-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
     std::ofstream(dir_ + "/tmux.conf") << kConfig;
-    std::ofstream(dir_ + "/run.sh") << kWrapper;
+    std::ofstream(dir_ + "/run.sh") << (shell == Shell::JobControl ? kJobControlWrapper : kWrapper);
     std::string command = "cd " + Quote(workDir_) +
                           " && exec env -u TMUX -u COLORTERM TERM=" + Quote(term) +
                           " LANG=" + Quote(lang) + " LC_ALL=" + Quote(lang) + " " + kQuietAudio +
@@ -283,6 +305,22 @@ int TmuxPane::ProgramPid() {
         }
     }
     return 0;
+}
+
+char TmuxPane::ProgramState() {
+    int pid = ProgramPid();
+    if (pid == 0) return 0;
+    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    size_t paren = stat.rfind(')');
+    return paren == std::string::npos || paren + 2 >= stat.size() ? 0 : stat[paren + 2];
+}
+
+void TmuxPane::Foreground() {
+    std::ofstream(dir_ + "/fg") << "\n";
+}
+
+std::string TmuxPane::SttyWhileStopped() {
+    return ReadFile(dir_ + "/stty.stopped");
 }
 
 bool TmuxPane::WaitFor(const std::function<bool()>& ready, double seconds) {

@@ -30,6 +30,11 @@ struct Outcome {
 // The environment every pane command gets (plus TERM and LANG of its own).
 inline constexpr const char* kQuietAudio = "SDL_AUDIODRIVER=dummy";
 
+// The shell around the program: a plain script (the program's process group then has no
+// job control: the kernel discards a stop, as under `xterm -e`), or one with job control that
+// takes the terminal back while the program is stopped and gives it back on Foreground().
+enum class Shell { Plain, JobControl };
+
 class TmuxPane {
   public:
     // Runs `argv` in a new pane of `columns` x `rows` with the given TERM and LANG, wrapped in a
@@ -37,7 +42,7 @@ class TmuxPane {
     // directory is `directory` (which the pane leaves in place), or a fresh one of its own.
     TmuxPane(const std::vector<std::string>& argv, int columns = 80, int rows = 25,
              const std::string& term = "xterm-256color", const std::string& lang = "C.UTF-8",
-             const std::string& directory = "");
+             const std::string& directory = "", Shell shell = Shell::Plain);
     ~TmuxPane();
     TmuxPane(const TmuxPane&) = delete;
     TmuxPane& operator=(const TmuxPane&) = delete;
@@ -55,6 +60,13 @@ class TmuxPane {
     std::string Format(const std::string& format);  // display-message -p
     // The pid of the program the wrapper shell started (0 when it is not running).
     int ProgramPid();
+    // The program's state as /proc shows it ('T' stopped), or 0 when it is not running.
+    char ProgramState();
+    // With job control: `fg`, typed once the shell has the program stopped.
+    void Foreground();
+    // With job control: `stty -g` as the shell found it when the program had stopped (empty
+    // until it has).
+    std::string SttyWhileStopped();
     // The program's working directory.
     const std::string& Directory() const { return workDir_; }
 
