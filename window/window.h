@@ -58,6 +58,8 @@ class WindowDevice : public Device {
     // Times the device woke from its event wait, and times it drew the window.
     uint64_t Wakeups() const { return wakeups_; }
     uint64_t Draws() const { return draws_; }
+    // The phase the text cursor was last drawn in (true: lit).
+    bool CursorPhase() const { return cursorPhase_; }
 
   private:
     void Draw(const Frame& frame);
