@@ -275,7 +275,8 @@ void WindowDevice::Wait(double deadline, bool, InputSink& sink) {
         } else if (until >= 1e9) {
             got = SDL_WaitEvent(&event);
         } else {
-            got = SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil((until - now) * 1000)));
+            double milliseconds = std::min(std::ceil((until - now) * 1000), 1e9);
+            got = SDL_WaitEventTimeout(&event, static_cast<int>(milliseconds));
         }
         ++wakeups_;
         bool delivered = false;
