@@ -33,7 +33,7 @@ FAKE
     chmod +x "$bin"/*
 }
 
-all="g++ cmake make pkg-config libncurses-dev libsdl2-dev"
+all="g++ cmake make pkg-config libncurses-dev libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-pc"
 tests="libgtest-dev libgmock-dev libbenchmark-dev tmux libvterm-dev clang-format git"
 
 # name | uid | sudo on PATH | installed packages | argument | expected status |
