@@ -7,18 +7,24 @@
 #include <exception>
 #include <string>
 
+#include "computer.h"
 #include "morvanta.h"
 #include "pc.h"
 #include "terminal.h"
 
 namespace {
 
-const char* const kUsage = "Usage: morvanta [--no-mouse] [--help] [--version]\n";
+const char* const kUsage =
+    "Usage: morvanta [--no-mouse] [--computer[=first]] [--level N] [--seed N] [--help] "
+    "[--version]\n";
 
 const char* const kHelp[] = {
     "Four in a row for two players on an 11 by 9 board, in the terminal.",
     "",
     "  --no-mouse  play by keys alone, as if no mouse driver were installed",
+    "  --computer  play against the computer (--computer=first: it moves first)",
+    "  --level N   the computer's strength, 1 (beginner) to 5 (strongest); 3 unless given",
+    "  --seed N    replay the computer's choices of an earlier run with the same seed",
     "  --help      show this help and exit",
     "  --version   show the version and exit",
     "",
@@ -76,7 +82,13 @@ int main(int argc, char** argv) {
             noMouse = true;
             continue;
         }
-        std::fprintf(stderr, "morvanta: unknown argument '%s'\n%s", argv[i], kUsage);
+        const int used = ReadComputerOption(argc, argv, i, Computer());
+        if (used > 0) {
+            i += used - 1;
+            continue;
+        }
+        std::fprintf(stderr, "morvanta: %s argument '%s'\n%s", used < 0 ? "bad" : "unknown",
+                     argv[i], kUsage);
         return 2;
     }
     return Play(noMouse);
