@@ -29,15 +29,16 @@ Engine& TheEngine() {
     return engine;
 }
 
+std::optional<Random> computerRandom;  // made from the seed at the first move
+
 Random& TheRandom() {
-    static std::optional<Random> random;
-    if (!random) {
+    if (!computerRandom) {
         const ComputerSetting& setting = Computer();
-        random.emplace(setting.seeded ? setting.seed
+        computerRandom.emplace(setting.seeded ? setting.seed
                                       : (uint64_t{std::random_device{}()} << 32) ^
                                             std::random_device{}());
     }
-    return *random;
+    return *computerRandom;
 }
 
 // The board of the record as the engine sees it: player 1 moved first.
@@ -138,6 +139,11 @@ int ReadComputerOption(int argc, char** argv, int index, ComputerSetting& settin
         return used;
     }
     return 0;
+}
+
+void UseComputerSetting(const ComputerSetting& setting) {
+    Computer() = setting;
+    computerRandom.reset();
 }
 
 bool ComputerPlays(int16_t player) {

@@ -14,6 +14,8 @@ struct ComputerSetting {
     bool seeded = false;  // false: a random seed at the first move
 };
 ComputerSetting& Computer();
+// A new setting, and the computer's random choices start again from its seed.
+void UseComputerSetting(const ComputerSetting& setting);
 
 inline constexpr const char* kComputerName = "COMPUTER";
 

@@ -306,7 +306,8 @@ int Engine::Negamax(const Position& position, Bitboard myWins, int depth, int al
         entry = &table_[key & tableMask_];
         if (entry->bound != 0 && entry->key == key) {
             first = entry->move == 0xFF ? -1 : entry->move;
-            if (entry->depth >= depth) {
+            // The root always searches: it has to name its move.
+            if (entry->depth >= depth && ply > 0) {
                 const int score = FromTable(entry->score, ply);
                 if (entry->bound == 1) return score;
                 if (entry->bound == 2) alpha = std::max(alpha, score);
