@@ -95,8 +95,8 @@ int DepthFourColumn(const Position& p, Random& random) {
     for (int c : LegalColumns(p)) {
         Position child = p;
         child.Play(c);
-        const int score = p.IsWinningMove(c) ? 2 * kWinScore
-                                             : -Plain(child, 3, -3 * kWinScore, 3 * kWinScore);
+        const int score =
+            p.IsWinningMove(c) ? 2 * kWinScore : -Plain(child, 3, -3 * kWinScore, 3 * kWinScore);
         if (score > bestScore) {
             bestScore = score;
             best.clear();
@@ -181,10 +181,11 @@ Tally Match(int level, const std::function<Player()>& makeOpponent, double scale
 
 // ---- Sections ----
 
+// From a game of level 4 against itself.
 const char* const kMidGames[] = {
-    "IHFEFDECBDEDDG",                      // 14 moves
-    "EFDGGHIFFCJEEDCFHDEHIJFE",            // 24 moves
-    "JFGFHIJIJJGEGGFAIFDFCFFKEJEECCJGGI",  // 34 moves
+    "BGDCHDBEDD",
+    "BGDCHDBEDDCCGCDGGEII",
+    "BGDCHDBEDDCCGCDGGEIIIFFIKJJGGG",
 };
 
 void SpeedSection() {
@@ -212,15 +213,21 @@ void StrengthSection(int games, double scale, int threads) {
         "\nStrength: %d games a row (pairs from random two-move openings, colours swapped),\n"
         "budgets x %.2f; wins / draws / losses of the level\n",
         games, scale);
-    std::printf("  %-6s %-16s %-16s %-16s %-16s\n", "level", "vs random", "vs greedy",
-                "vs depth 4", "vs level below");
+    std::printf("  %-6s %-16s %-16s %-16s %-16s\n", "level", "vs random", "vs greedy", "vs depth 4",
+                "vs level below");
     for (int level = kLowestLevel; level <= kHighestLevel; ++level) {
         const double start = Now();
         std::string cells[4];
         const std::function<Player()> opponents[4] = {
-            [] { return Player{"random", RandomColumn}; },
-            [] { return Player{"greedy", GreedyColumn}; },
-            [] { return Player{"depth 4", DepthFourColumn}; },
+            [] {
+                return Player{"random", RandomColumn};
+            },
+            [] {
+                return Player{"greedy", GreedyColumn};
+            },
+            [] {
+                return Player{"depth 4", DepthFourColumn};
+            },
             [level, scale] { return LevelPlayer(level - 1, scale); },
         };
         for (int k = 0; k < 4; ++k) {
@@ -240,8 +247,8 @@ void StrengthSection(int games, double scale, int threads) {
 }
 
 void TimeSection(int games, int threads) {
-    std::printf(
-        "\nTime a searched move, full budgets (%d games of each level against itself)\n", games);
+    std::printf("\nTime a searched move, full budgets (%d games of each level against itself)\n",
+                games);
     std::printf("  %-6s %10s %10s %10s %8s\n", "level", "median ms", "max ms", "budget ms",
                 "moves");
     for (int level = kLowestLevel; level <= kHighestLevel; ++level) {

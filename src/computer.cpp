@@ -35,8 +35,8 @@ Random& TheRandom() {
     if (!computerRandom) {
         const ComputerSetting& setting = Computer();
         computerRandom.emplace(setting.seeded ? setting.seed
-                                      : (uint64_t{std::random_device{}()} << 32) ^
-                                            std::random_device{}());
+                                              : (uint64_t{std::random_device{}()} << 32) ^
+                                                    std::random_device{}());
     }
     return *computerRandom;
 }

@@ -41,7 +41,6 @@ constexpr Bitboard OddRows() {
 constexpr Bitboard kOddRows = OddRows();
 constexpr Bitboard kEvenRows = kBoard & ~kOddRows;
 
-
 // Columns from the centre outwards: the order moves are tried in when nothing else decides.
 constexpr int kCentreOrder[kEngineColumns] = {5, 4, 6, 3, 7, 2, 8, 1, 9, 0, 10};
 
@@ -131,8 +130,7 @@ int ThreatPoints(Bitboard wins, Bitboard otherWins, int player) {
     const Bitboard dead = wins & (otherWins << 1);
     const Bitboard live = wins & ~dead;
     if (!live) return 0;
-    return 12 * CountFew(live) + 10 * CountFew(live & goodRows) +
-           40 * CountFew(live & (live >> 1));
+    return 12 * CountFew(live) + 10 * CountFew(live & goodRows) + 40 * CountFew(live & (live >> 1));
 }
 
 }  // namespace
@@ -140,7 +138,8 @@ int ThreatPoints(Bitboard wins, Bitboard otherWins, int player) {
 // ---- Position ----
 
 bool Position::CanPlay(int column) const {
-    return column >= 0 && column < kEngineColumns && (Mask() & (One << (column * kColumnBits + kEngineRows - 1))) == 0;
+    return column >= 0 && column < kEngineColumns &&
+           (Mask() & (One << (column * kColumnBits + kEngineRows - 1))) == 0;
 }
 
 int Position::Height(int column) const {
@@ -398,11 +397,8 @@ uint64_t Random::Next() {
 
 const LevelSettings& Level(int level) {
     static constexpr LevelSettings kLevels[] = {
-        {2, 20'000, 40, 1000},
-        {4, 200'000, 20, 1500},
-        {7, 1'000'000, 8, 2000},
-        {12, 4'000'000, 3, 3000},
-        {kMaxDepth, 12'000'000, 0, 4000},
+        {2, 20'000, 50, 1000},    {4, 200'000, 15, 1500},           {7, 1'000'000, 6, 2000},
+        {10, 4'000'000, 2, 3000}, {kMaxDepth, 16'000'000, 0, 4000},
     };
     return kLevels[std::clamp(level, kLowestLevel, kHighestLevel) - 1];
 }

@@ -36,7 +36,7 @@ inline constexpr int kCentreWeight[kEngineColumns] = {0, 0, 1, 2, 3, 3, 3, 2, 1,
 // A position: the pieces of each player (0 moves first) and who is to move.
 struct Position {
     Bitboard pieces[2] = {0, 0};
-    int moves = 0;      // pieces on the board; the side to move is moves % 2
+    int moves = 0;       // pieces on the board; the side to move is moves % 2
     int centre[2] = {};  // each side's pieces weighted by kCentreWeight of their columns
 
     int Side() const { return moves & 1; }
@@ -102,10 +102,8 @@ class Engine {
         uint8_t bound = 0;  // 0 empty, 1 exact, 2 lower, 3 upper
         uint8_t move = 0xFF;
     };
-    int Negamax(const Position& position, Bitboard myWins, int depth, int alpha, int beta,
-                int ply);
-    int OrderMoves(const Position& position, Bitboard moves, int first, int depth,
-                   int* out) const;
+    int Negamax(const Position& position, Bitboard myWins, int depth, int alpha, int beta, int ply);
+    int OrderMoves(const Position& position, Bitboard moves, int first, int depth, int* out) const;
     bool OutOfTime();
 
     std::vector<Entry> table_;

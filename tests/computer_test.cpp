@@ -162,8 +162,8 @@ class ComputerGameTest : public GameTest {
         }
         ASSERT_EQ(steps.size(), 8u);
         for (std::size_t k = 0; k < steps.size(); ++k) {
-            EXPECT_EQ(steps[k], (std::string(kComputerName).substr(0, k + 1) + "            ")
-                                    .substr(0, 12));
+            EXPECT_EQ(steps[k],
+                      (std::string(kComputerName).substr(0, k + 1) + "            ").substr(0, 12));
         }
     }
     // The computer's moves must each have shown its letter in the field and taken at least half
@@ -194,7 +194,8 @@ int Naive(const Position& p) {
 }
 
 TEST_F(ComputerGameTest, ComputerWinEntersNothingInTheTopTen) {
-    WriteFile("TOPSCORE.DAT", "9,\"BOB\",0,\"\",0,\"\",0,\"\",0,\"\",0,\"\",0,\"\",0,\"\",0,\"\",0,\"\"\r\n");
+    WriteFile("TOPSCORE.DAT",
+              "9,\"BOB\",0,\"\",0,\"\",0,\"\",0,\"\",0,\"\",0,\"\",0,\"\",0,\"\",0,\"\"\r\n");
     person.person = Naive;
     ASSERT_EQ(PlayFromTheTitle(2, 3), End::ProgramEnded);
     EXPECT_EQ(exitStatus, 0);

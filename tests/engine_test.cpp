@@ -9,7 +9,6 @@
 
 #include "support/test_names.h"
 
-
 namespace {
 
 // The side to move wins within `plies` plies (1, 3, 5, ...) whatever the opponent does: an
@@ -171,8 +170,8 @@ TEST_P(EnginePositions, ForcedWinRowsAreWhatTheySay) {
             next.Play(reply);
             wins = !after.IsWinningMove(reply) && WinsWithin(next, c.plies - 2);
         }
-        const bool listed = std::string(c.columns).find(static_cast<char>('A' + column)) !=
-                            std::string::npos;
+        const bool listed =
+            std::string(c.columns).find(static_cast<char>('A' + column)) != std::string::npos;
         EXPECT_EQ(wins, listed) << static_cast<char>('A' + column);
     }
 }

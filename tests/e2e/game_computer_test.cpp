@@ -25,26 +25,24 @@ int ScreenColumn(int column) {
 // of that column; the model follows. Then its banner or the person's turn.
 testing::AssertionResult ComputerMoves(GameDriver& game) {
     char letter = 0;
-    auto shown = game.WaitFor(kBoardScreen, "the computer's column in the field",
-                              [&](const GameScreen& s) {
-                                  const std::string field = s.Glyphs(42, 14, 1);
-                                  if (field.size() != 1 || field[0] < 'A' || field[0] > 'K') {
-                                      return false;
-                                  }
-                                  letter = field[0];
-                                  return s.Coloured(42, 14, 1, kWhite, kRed);
-                              });
+    auto shown =
+        game.WaitFor(kBoardScreen, "the computer's column in the field", [&](const GameScreen& s) {
+            const std::string field = s.Glyphs(42, 14, 1);
+            if (field.size() != 1 || field[0] < 'A' || field[0] > 'K') {
+                return false;
+            }
+            letter = field[0];
+            return s.Coloured(42, 14, 1, kWhite, kRed);
+        });
     if (!shown) return shown;
     const int column = letter - 'A';
     const bool won = game.board.Drop(column);
     const int row = game.board.height[static_cast<size_t>(column)];
-    auto landed = game.WaitFor(kBoardScreen, std::string("the computer's piece in ") + letter,
-                               [&](const GameScreen& s) {
-                                   return s.Glyphs(ScreenRow(row), ScreenColumn(column), 1) ==
-                                              "\u2588" &&
-                                          s.Coloured(ScreenRow(row), ScreenColumn(column), 1,
-                                                     kYellow, kBlack);
-                               });
+    auto landed = game.WaitFor(
+        kBoardScreen, std::string("the computer's piece in ") + letter, [&](const GameScreen& s) {
+            return s.Glyphs(ScreenRow(row), ScreenColumn(column), 1) == "\u2588" &&
+                   s.Coloured(ScreenRow(row), ScreenColumn(column), 1, kYellow, kBlack);
+        });
     if (!landed) return landed;
     if (won) return game.WaitForWinner(kComputerName);
     game.board.player = 3 - kComputer;
