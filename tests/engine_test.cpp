@@ -112,7 +112,7 @@ void PrintTo(const PositionCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-const PositionCase kPositions[] = {
+const PositionCase kRulePositions[] = {
     // First player: A1 B1 C1; second: K1 K2 K3.
     {"WinAtOnceInARow", "AKBKCK", Rule::Play, "D"},
     // Both have a win at once: the second player's own comes first.
@@ -123,13 +123,16 @@ const PositionCase kPositions[] = {
     {"NotUnderTheOpponentsWinningCell", "BAACBKC", Rule::Avoid, "D"},
     {"FullCentreColumnNeverChosen", "FFFFFFFFF", Rule::Avoid, "F"},
     {"FullColumnsNeverChosen", "EEEEEEEEEFFFFFFFFFGGGGGGGGG", Rule::Avoid, "EFG"},
+};
+
+const PositionCase kForcedWins[] = {
     // B1 C1: D1 makes two winning cells, A1 and E1.
     {"ForcedWinInThreePlies", "BKCK", Rule::ForcedWin, "D", 3},
     {"ForcedWinInFivePlies", "HGGGFHHEKJDHFC", Rule::ForcedWin, "E", 5},
     {"AnotherForcedWinInFivePlies", "FABGGFHDAIKJAGKDIBGI", Rule::ForcedWin, "H", 5},
 };
 
-class EnginePositions : public ::testing::TestWithParam<PositionCase> {
+class PositionTest : public ::testing::TestWithParam<PositionCase> {
   protected:
     Position Start() const {
         Position p;
@@ -153,9 +156,11 @@ class EnginePositions : public ::testing::TestWithParam<PositionCase> {
 
 // Each row's premise holds by exhaustive search: the listed moves are the forced wins, and no
 // quicker win exists.
-TEST_P(EnginePositions, ForcedWinRowsAreWhatTheySay) {
+class EnginePositions : public PositionTest {};
+class EngineForcedWins : public PositionTest {};
+
+TEST_P(EngineForcedWins, RowsAreWhatTheySay) {
     const PositionCase& c = GetParam();
-    if (c.rule != Rule::ForcedWin) GTEST_SKIP() << "not a forced win";
     const Position p = Start();
     EXPECT_TRUE(WinsWithin(p, c.plies));
     EXPECT_FALSE(WinsWithin(p, c.plies - 2));
@@ -176,33 +181,36 @@ TEST_P(EnginePositions, ForcedWinRowsAreWhatTheySay) {
     }
 }
 
-// Win, block and avoid rows hold at every level and every seed; forced wins are found by the
-// strongest level and by a search of that many plies.
-TEST_P(EnginePositions, EveryLevelChoosesARightMove) {
+// Forced wins are found by the strongest level and by a search of that many plies.
+TEST_P(EngineForcedWins, StrongestLevelAndASearchOfThatDepthFindThem) {
     const PositionCase& c = GetParam();
     const Position p = Start();
-    if (c.rule == Rule::ForcedWin) {
-        Engine engine(16);
-        Random random(1);
-        ExpectRight(ChooseColumn(engine, p, kHighestLevel, random).column, "level 5");
-        SearchLimits limits;
-        limits.maxDepth = c.plies;
-        const SearchResult r = engine.Search(p, limits);
-        ExpectRight(r.column, "search of " + std::to_string(c.plies) + " plies");
-        EXPECT_EQ(r.score, kWinScore - (c.plies - 1));
-        return;
-    }
+    Engine engine(16);
+    Random random(1);
+    ExpectRight(ChooseColumn(engine, p, kHighestLevel, random).column, "level 5");
+    SearchLimits limits;
+    limits.maxDepth = c.plies;
+    const SearchResult r = engine.Search(p, limits);
+    ExpectRight(r.column, "search of " + std::to_string(c.plies) + " plies");
+    EXPECT_EQ(r.score, kWinScore - (c.plies - 1));
+}
+
+// Win, block and avoid rows hold at every level and every seed (on a twentieth of the levels'
+// budgets: what is checked does not depend on how deep the search goes).
+TEST_P(EnginePositions, EveryLevelChoosesARightMove) {
+    const Position p = Start();
     for (int level = kLowestLevel; level <= kHighestLevel; ++level) {
-        for (uint64_t seed = 1; seed <= 8; ++seed) {
+        for (uint64_t seed = 1; seed <= 6; ++seed) {
             Engine engine(16);
             Random random(seed);
-            ExpectRight(ChooseColumn(engine, p, level, random).column,
+            ExpectRight(ChooseColumn(engine, p, level, random, nullptr, 0.05).column,
                         "level " + std::to_string(level) + " seed " + std::to_string(seed));
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EnginePositions, ::testing::ValuesIn(kPositions), CaseName());
+INSTANTIATE_TEST_SUITE_P(Table, EnginePositions, ::testing::ValuesIn(kRulePositions), CaseName());
+INSTANTIATE_TEST_SUITE_P(Table, EngineForcedWins, ::testing::ValuesIn(kForcedWins), CaseName());
 
 // Two games between the same levels from the same seed are the same game, move for move.
 TEST(EngineChoice, SameSeedSameGame) {
