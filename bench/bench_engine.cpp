@@ -2,7 +2,7 @@
 // second, the strength of each level against fixed opponents and the level below, and the
 // time each level takes a move.
 //
-//   bench_engine [--games N] [--scale S] [--threads T] [--only speed|strength|time]
+//   bench_engine [--games N] [--scale S] [--threads T] [--only speed|strength|time] [--level L]
 //
 // --scale multiplies each level's node and time budget in the strength table (default 0.25,
 // so the table finishes in minutes); the time table always uses the full budgets.
@@ -208,7 +208,7 @@ void SpeedSection() {
     }
 }
 
-void StrengthSection(int games, double scale, int threads) {
+void StrengthSection(int games, double scale, int threads, int onlyLevel) {
     std::printf(
         "\nStrength: %d games a row (pairs from random two-move openings, colours swapped),\n"
         "budgets x %.2f; wins / draws / losses of the level\n",
@@ -216,6 +216,7 @@ void StrengthSection(int games, double scale, int threads) {
     std::printf("  %-6s %-16s %-16s %-16s %-16s\n", "level", "vs random", "vs greedy", "vs depth 4",
                 "vs level below");
     for (int level = kLowestLevel; level <= kHighestLevel; ++level) {
+        if (onlyLevel != 0 && level != onlyLevel) continue;
         const double start = Now();
         std::string cells[4];
         const std::function<Player()> opponents[4] = {
@@ -246,12 +247,13 @@ void StrengthSection(int games, double scale, int threads) {
     }
 }
 
-void TimeSection(int games, int threads) {
+void TimeSection(int games, int threads, int onlyLevel) {
     std::printf("\nTime a searched move, full budgets (%d games of each level against itself)\n",
                 games);
     std::printf("  %-6s %10s %10s %10s %8s\n", "level", "median ms", "max ms", "budget ms",
                 "moves");
     for (int level = kLowestLevel; level <= kHighestLevel; ++level) {
+        if (onlyLevel != 0 && level != onlyLevel) continue;
         std::vector<double> times;
         std::mutex lock;
         std::atomic<int> next{0};
@@ -294,14 +296,16 @@ int main(int argc, char** argv) {
     double scale = 0.25;
     int threads = 6;
     std::string only;
+    int onlyLevel = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--games") == 0) games = std::max(2, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--scale") == 0) scale = std::atof(argv[i + 1]);
         if (std::strcmp(argv[i], "--threads") == 0) threads = std::max(1, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
+        if (std::strcmp(argv[i], "--level") == 0) onlyLevel = std::atoi(argv[i + 1]);
     }
     if (only.empty() || only == "speed") SpeedSection();
-    if (only.empty() || only == "strength") StrengthSection(games, scale, threads);
-    if (only.empty() || only == "time") TimeSection(std::max(2, games / 50), threads);
+    if (only.empty() || only == "strength") StrengthSection(games, scale, threads, onlyLevel);
+    if (only.empty() || only == "time") TimeSection(std::max(2, games / 50), threads, onlyLevel);
     return 0;
 }

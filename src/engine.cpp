@@ -398,7 +398,7 @@ uint64_t Random::Next() {
 const LevelSettings& Level(int level) {
     static constexpr LevelSettings kLevels[] = {
         {2, 20'000, 50, 1000},    {4, 200'000, 15, 1500},           {7, 1'000'000, 6, 2000},
-        {10, 4'000'000, 2, 3000}, {kMaxDepth, 16'000'000, 0, 4000},
+        {10, 4'000'000, 2, 3000}, {kMaxDepth, 12'000'000, 0, 5000},
     };
     return kLevels[std::clamp(level, kLowestLevel, kHighestLevel) - 1];
 }
