@@ -79,6 +79,7 @@ class PersonAtTheKeyboard : public HeadlessDevice {
     std::map<int, std::pair<double, double>> turnTime;
     // The computer's name field each time it changed, with the virtual time.
     std::vector<std::pair<double, std::string>> nameField;
+    bool mousePromptSpoilt = false;  // the computer wrote over the mouse prompt
     // The record as the won game left it (the next game clears it).
     GameState won;
 
@@ -95,6 +96,10 @@ class PersonAtTheKeyboard : public HeadlessDevice {
             game.endChoice.empty()) {
             const char letter = static_cast<char>(Video().At(42, 14).code);
             if (letter >= 'A' && letter <= 'K') fieldLetter[game.moveCount] = letter;
+            if (game.useMouse == "Y" && Board().Winner() < 0 &&
+                Visible(RowCodes(42, 6, 22)) != "CLICK ON A COLUMN") {
+                mousePromptSpoilt = true;
+            }
             auto [it, fresh] = turnTime.try_emplace(game.moveCount, Now(), Now());
             if (!fresh) it->second.second = Now();
         }
@@ -106,7 +111,9 @@ class PersonAtTheKeyboard : public HeadlessDevice {
                 ended_ = true;
             } else if (game.currentPlayer != computer && !game.playerName[1].empty() &&
                        !game.playerName[2].empty()) {
-                Type(std::string(1, static_cast<char>('A' + person(p))) + "\r");
+                // With the mouse a letter key alone chooses; by keys it is letter and Enter.
+                const std::string letter(1, static_cast<char>('A' + person(p)));
+                Type(game.useMouse == "Y" ? letter : letter + "\r");
             }
         }
         HeadlessDevice::Wait(deadline, idle, sink);
@@ -207,6 +214,24 @@ TEST_F(ComputerGameTest, ComputerWinEntersNothingInTheTopTen) {
     ExpectComputerTurnsShown(2);
     ExpectNameTyped();
     // The computer never chose a full column: each of its moves was one turn.
+    EXPECT_EQ(Warbles(Tones()), 0);
+}
+
+// With the mouse there is no column field: the computer's turn leaves the prompt as it is and
+// its piece simply falls.
+TEST_F(ComputerGameTest, MousePlayShowsTheComputersMoveByItsPieceAlone) {
+    person.SetMouseAvailable(true);
+    person.person = Naive;
+    UseComputerSetting(ComputerSetting{2, 2, 9, true});
+    person.computer = 2;
+    WriteFile("SOUND.DAT", "0,0\r\n");
+    person.Type(" s a").Type("y").Type("ann\r");
+    ASSERT_EQ(Run(RunGame), End::ProgramEnded);
+    EXPECT_EQ(person.won.useMouse, "Y");
+    EXPECT_EQ(person.won.currentPlayer, 2);
+    EXPECT_GE(person.turnTime.size(), 3u);  // the prompt was looked at on the computer's turns
+    EXPECT_FALSE(person.mousePromptSpoilt);
+    EXPECT_TRUE(person.fieldLetter.empty());
     EXPECT_EQ(Warbles(Tones()), 0);
 }
 
