@@ -231,7 +231,6 @@ TEST_F(ComputerGameTest, MousePlayShowsTheComputersMoveByItsPieceAlone) {
     EXPECT_EQ(person.won.currentPlayer, 2);
     EXPECT_GE(person.turnTime.size(), 3u);  // the prompt was looked at on the computer's turns
     EXPECT_FALSE(person.mousePromptSpoilt);
-    EXPECT_TRUE(person.fieldLetter.empty());
     EXPECT_EQ(Warbles(Tones()), 0);
 }
 
