@@ -230,24 +230,53 @@ bool Engine::OutOfTime() {
     return Seconds() - started_ >= limits_.maxSeconds;
 }
 
+// For each set of columns (bit c for column c), those columns in the centre order.
+struct CentreOrdered {
+    int8_t count;
+    int8_t columns[kEngineColumns];
+};
+struct CentreOrderTable {
+    CentreOrdered sets[1 << kEngineColumns];
+    constexpr CentreOrderTable() : sets() {
+        for (int set = 0; set < (1 << kEngineColumns); ++set) {
+            CentreOrdered& entry = sets[set];
+            entry.count = 0;
+            for (int8_t& column : entry.columns) column = 0;
+            for (int column : kCentreOrder) {
+                if (set & (1 << column)) entry.columns[entry.count++] = static_cast<int8_t>(column);
+            }
+        }
+    }
+};
+constexpr CentreOrderTable kCentreOrderTable;
+
 // The moves in the order they are searched: the table's move, then by history, ties by the
 // centre order (the centre order alone just above the leaves). Returns how many.
 int Engine::OrderMoves(const Position& position, Bitboard moves, int first, int depth,
                        int* out) const {
-    int n = 0;
-    if (depth <= 1) {
-        for (int column : kCentreOrder) {
-            if (moves & ColumnCells(column)) out[n++] = column;
+    // One playable cell a column: its bit gives the column.
+    int set = 0;
+    int cellOf[kEngineColumns];
+    for (int half = 0; half < 2; ++half) {
+        for (auto bits = static_cast<uint64_t>(moves >> (64 * half)); bits; bits &= bits - 1) {
+            const int cell = 64 * half + __builtin_ctzll(bits);
+            const int column = cell / kColumnBits;
+            set |= 1 << column;
+            cellOf[column] = cell;
         }
+    }
+    const CentreOrdered& ordered = kCentreOrderTable.sets[set];
+    const int n = ordered.count;
+    if (depth <= 1) {
+        for (int i = 0; i < n; ++i) out[i] = ordered.columns[i];
         return n;
     }
     int keys[kEngineColumns];
     const int* history = history_[position.Side()];
-    for (int column : kCentreOrder) {
-        const Bitboard cell = moves & ColumnCells(column);
-        if (!cell) continue;
-        const int key = column == first ? INT32_MAX : history[LowestBit(cell)];
-        int k = n++;
+    for (int i = 0; i < n; ++i) {
+        const int column = ordered.columns[i];
+        const int key = column == first ? INT32_MAX : history[cellOf[column]];
+        int k = i;
         while (k > 0 && keys[k - 1] < key) {
             keys[k] = keys[k - 1];
             out[k] = out[k - 1];
