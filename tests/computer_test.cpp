@@ -79,6 +79,7 @@ class PersonAtTheKeyboard : public HeadlessDevice {
     std::map<int, std::pair<double, double>> turnTime;
     // The computer's name field each time it changed, with the virtual time.
     std::vector<std::pair<double, std::string>> nameField;
+    bool escWhileThinking = false;   // Esc pressed as the computer's first turn begins
     bool mousePromptSpoilt = false;  // the computer wrote over the mouse prompt
     // The record as the won game left it (the next game clears it).
     GameState won;
@@ -102,6 +103,10 @@ class PersonAtTheKeyboard : public HeadlessDevice {
             }
             auto [it, fresh] = turnTime.try_emplace(game.moveCount, Now(), Now());
             if (!fresh) it->second.second = Now();
+            if (fresh && escWhileThinking) {
+                At(Now() + 0.01).Type("\x1b").WhenIdle();
+                escWhileThinking = false;
+            }
         }
         if (idle && ScriptDone() && !ended_) {
             const Position p = Board();
@@ -215,6 +220,19 @@ TEST_F(ComputerGameTest, ComputerWinEntersNothingInTheTopTen) {
     ExpectNameTyped();
     // The computer never chose a full column: each of its moves was one turn.
     EXPECT_EQ(Warbles(Tones()), 0);
+}
+
+// Esc pressed while the computer thinks waits, as for a person, for the look between turns:
+// the computer's piece falls, then the program ends.
+TEST_F(ComputerGameTest, EscWhileTheComputerThinksEndsTheProgramAfterItsMove) {
+    person.person = Naive;
+    person.escWhileThinking = true;
+    ASSERT_EQ(PlayFromTheTitle(2, 3), End::ProgramEnded);
+    EXPECT_EQ(exitStatus, 0);
+    EXPECT_EQ(Game().moveCount, 2);
+    EXPECT_EQ(Game().columnHeight[0], 1);  // ANN's A1
+    EXPECT_EQ(person.fieldLetter.count(1), 1u);
+    EXPECT_EQ(FileBytes("SOUND.DAT"), "0,0\r\n");
 }
 
 // With the mouse there is no column field: the computer's turn leaves the prompt as it is and
