@@ -200,6 +200,29 @@ void ReadColumnWithMouse(std::string& columnChoice) {
     MouseHide();
 }
 
+// The prompt a person's turn would show on the first turn, and the column field emptied.
+void ShowComputerPrompt() {
+    const bool mouse = Game().useMouse == "Y";
+    if (Game().firstTurn == "YES") {
+        if (mouse) {
+            for (const ScreenText& line : kMousePrompt) WriteScreenText(line);
+        } else {
+            for (const ScreenText& line : kKeyboardPrompt) WriteScreenText(line);
+        }
+    }
+    if (!mouse) ClearColumnField();
+}
+
+// The computer's column in the field where a person types it (mouse mode has no field), then
+// counted; the engine never names a full column.
+void EnterComputerColumn(std::string& columnChoice, int column) {
+    columnChoice = std::string(1, static_cast<char>('A' + column));
+    if (Game().useMouse != "Y") {
+        WriteScreenText({kFieldRow, kFieldColumn, 15, 4, columnChoice});
+    }
+    TakeColumn(column);
+}
+
 // Writes the current player's name in the turn box, drawing the box on a game's first turn.
 void ShowTurn() {
     const GameState& game = Game();

@@ -9,6 +9,10 @@
 void ReadColumnFromKeyboard(std::string& columnChoice);
 void ReadColumnWithMouse(std::string& columnChoice);
 void ShowTurn();
+// The computer's turn as a person's: the first turn's prompt, the empty column field; then
+// its column (0..10) in the field (keyboard mode) and counted in the column's height.
+void ShowComputerPrompt();
+void EnterComputerColumn(std::string& columnChoice, int column);
 void DeclareTie();
 void AskEndOfGame();
 

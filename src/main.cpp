@@ -10,6 +10,7 @@
 #include <exception>
 #include <string>
 
+#include "computer.h"
 #include "morvanta.h"
 #include "pc.h"
 #include "terminal.h"
@@ -19,7 +20,7 @@ namespace {
 
 const char* const kUsage =
     "Usage: morvanta [--terminal | --window] [--font-dir DIR] [--square-pixels] [--no-mouse]\n"
-    "                [-h | --help] [--version]\n";
+    "                [--computer[=first]] [--level N] [--seed N] [-h | --help] [--version]\n";
 
 const char* const kHelp[] = {
     "Four in a row for two players on an 11 by 9 board, in the terminal or in a window.",
@@ -29,6 +30,9 @@ const char* const kHelp[] = {
     "  --font-dir DIR   the folder of the PC fonts (Px_IBM_VGA8.ttf, Px_IBM_CGA.ttf)",
     "  --square-pixels  show the window's picture with square pixels, not at 4:3",
     "  --no-mouse       play by keys alone, as if no mouse driver were installed",
+    "  --computer       play against the computer (--computer=first: it moves first)",
+    "  --level N        the computer's strength, 1 (beginner) to 5 (strongest); 3 unless given",
+    "  --seed N         replay the computer's choices of an earlier run with the same seed",
     "  -h, --help       show this help and exit",
     "  --version        show the version and exit",
     "",
@@ -175,7 +179,13 @@ int main(int argc, char** argv) {
             noMouse = true;
             continue;
         }
-        std::fprintf(stderr, "morvanta: unknown argument '%s'\n%s", argv[i], kUsage);
+        const int used = ReadComputerOption(argc, argv, i, Computer());
+        if (used > 0) {
+            i += used - 1;
+            continue;
+        }
+        std::fprintf(stderr, "morvanta: %s argument '%s'\n%s", used < 0 ? "bad" : "unknown",
+                     argv[i], kUsage);
         return 2;
     }
     return Play(noMouse, device);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "computer.h"
 #include "console.h"
 #include "draw.h"
 #include "game.h"
@@ -100,6 +101,22 @@ void ReadName(int16_t row, std::string& name) {
     name = UpperCase(name);
 }
 
+constexpr int kNameKeyMilliseconds = 160;
+constexpr int kNameEnterMilliseconds = 400;
+
+// The computer's name typed into the field at a person's pace, in the colours of the echo.
+void TypeComputerName(int16_t row, std::string& name) {
+    SetCapsLockOn();
+    SetColors(4, 7);
+    MoveCursor(row, kNameColumn);
+    name = kComputerName;
+    for (char letter : name) {
+        WaitMilliseconds(kNameKeyMilliseconds);
+        WriteText(std::string(1, letter));
+    }
+    WaitMilliseconds(kNameEnterMilliseconds);
+}
+
 // Both players' names, asked in the message box: the first name entered moves first.
 void EnterNames() {
     WriteScreenText({39, 3, 0, 7, std::string(23, '\xCD')});
@@ -107,7 +124,11 @@ void EnterNames() {
         const NameField& field = kNameFields[player - 1];
         WriteScreenText(field.title);
         WriteScreenText(field.label);
-        ReadName(field.inputRow, Game().playerName[player]);
+        if (ComputerPlays(player)) {
+            TypeComputerName(field.inputRow, Game().playerName[player]);
+        } else {
+            ReadName(field.inputRow, Game().playerName[player]);
+        }
     }
 }
 
@@ -120,7 +141,9 @@ void PlayTurns() {
     GameState& game = Game();
     for (;;) {
         ShowTurn();
-        if (game.useMouse == "Y") {
+        if (ComputerPlays(game.currentPlayer)) {
+            PlayComputerTurn(game.columnChoice);
+        } else if (game.useMouse == "Y") {
             ReadColumnWithMouse(game.columnChoice);
         } else {
             ReadColumnFromKeyboard(game.columnChoice);
@@ -206,12 +229,14 @@ void PlayGame() {
     DrawSidePanel();
     MouseReset(game.mousePresent);
     if (game.mousePresent != 0) AskMouseQuestion();
+    ForgetComputerGame();
     EnterNames();
     game.currentPlayer = 1;
     game.firstTurn = "YES";
     PlayTurns();
     const bool tie = game.moveCount == kBoardCells && game.winMark.empty();
-    if (!tie) ShowTopTen(game.moveCount);
+    // The top ten is of people: after the computer's win the table shows with nothing entered.
+    if (!tie) ShowTopTen(ComputerPlays(game.currentPlayer) ? 0 : game.moveCount);
 }
 
 // Clears the record for the next game; soundOff and mousePresent keep their values.

@@ -1,0 +1,311 @@
+// Figures of the computer opponent's engine: search speed on one core, the depth reached in a
+// second, the strength of each level against fixed opponents and the level below, and the
+// time each level takes a move.
+//
+//   bench_engine [--games N] [--scale S] [--threads T] [--only speed|strength|time] [--level L]
+//
+// --scale multiplies each level's node and time budget in the strength table (default 0.25,
+// so the table finishes in minutes); the time table always uses the full budgets.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine.h"
+
+namespace {
+
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+constexpr int kCentreOrder[kEngineColumns] = {5, 4, 6, 3, 7, 2, 8, 1, 9, 0, 10};
+
+std::vector<int> LegalColumns(const Position& p) {
+    std::vector<int> columns;
+    for (int c : kCentreOrder) {
+        if (p.CanPlay(c)) columns.push_back(c);
+    }
+    return columns;
+}
+
+// ---- Opponents ----
+
+// A player: the column it chooses for the side to move.
+struct Player {
+    std::string name;
+    std::function<int(const Position&, Random&)> choose;
+    std::function<void()> newGame = [] {};
+};
+
+int RandomColumn(const Position& p, Random& random) {
+    const std::vector<int> columns = LegalColumns(p);
+    return columns[random.Below(static_cast<int>(columns.size()))];
+}
+
+// Wins at once when it can, else blocks the opponent's win at once, else plays at random.
+int GreedyColumn(const Position& p, Random& random) {
+    const std::vector<int> columns = LegalColumns(p);
+    for (int c : columns) {
+        if (p.IsWinningMove(c)) return c;
+    }
+    const Bitboard oppWins = WinningCells(p.pieces[p.Side() ^ 1], p.Mask());
+    const Bitboard playable = PlayableCells(p.Mask());
+    for (int c : columns) {
+        const Bitboard column = ((Bitboard{1} << kEngineRows) - 1) << (c * kColumnBits);
+        if (playable & oppWins & column) return c;
+    }
+    return columns[random.Below(static_cast<int>(columns.size()))];
+}
+
+// Plain negamax with alpha-beta to a fixed depth: no table, no history, the centre order,
+// the engine's evaluation at the leaves.
+int Plain(const Position& p, int depth, int alpha, int beta) {
+    if (p.moves == kEngineCells) return 0;
+    for (int c : kCentreOrder) {
+        if (p.CanPlay(c) && p.IsWinningMove(c)) return kWinScore + depth;
+    }
+    if (depth == 0) return Evaluate(p);
+    int best = -2 * kWinScore;
+    for (int c : kCentreOrder) {
+        if (!p.CanPlay(c)) continue;
+        Position child = p;
+        child.Play(c);
+        const int score = -Plain(child, depth - 1, -beta, -alpha);
+        best = std::max(best, score);
+        alpha = std::max(alpha, score);
+        if (alpha >= beta) break;
+    }
+    return best;
+}
+
+// The depth-4 player: the best root moves by a full window, one of them at random.
+int DepthFourColumn(const Position& p, Random& random) {
+    std::vector<int> best;
+    int bestScore = -3 * kWinScore;
+    for (int c : LegalColumns(p)) {
+        Position child = p;
+        child.Play(c);
+        const int score =
+            p.IsWinningMove(c) ? 2 * kWinScore : -Plain(child, 3, -3 * kWinScore, 3 * kWinScore);
+        if (score > bestScore) {
+            bestScore = score;
+            best.clear();
+        }
+        if (score == bestScore) best.push_back(c);
+    }
+    return best[random.Below(static_cast<int>(best.size()))];
+}
+
+Player LevelPlayer(int level, double scale) {
+    auto engine = std::make_shared<Engine>(20);
+    Player player;
+    player.name = "level " + std::to_string(level);
+    player.choose = [engine, level, scale](const Position& p, Random& random) {
+        return ChooseColumn(*engine, p, level, random, nullptr, scale).column;
+    };
+    player.newGame = [engine] { engine->Clear(); };
+    return player;
+}
+
+// ---- Games ----
+
+enum class Outcome { FirstWins, Draw, SecondWins };
+
+// A game from the opening's position, `first` moving next.
+Outcome PlayOut(Position p, Player& first, Player& second, Random& random) {
+    first.newGame();
+    second.newGame();
+    const int firstSide = p.Side();
+    while (p.moves < kEngineCells) {
+        Player& mover = p.Side() == firstSide ? first : second;
+        const int column = mover.choose(p, random);
+        if (!p.CanPlay(column)) {
+            std::fprintf(stderr, "%s chose a full column\n", mover.name.c_str());
+            std::exit(1);
+        }
+        p.Play(column);
+        if (p.Winner() >= 0) {
+            return p.Winner() == firstSide ? Outcome::FirstWins : Outcome::SecondWins;
+        }
+    }
+    return Outcome::Draw;
+}
+
+struct Tally {
+    int wins = 0, draws = 0, losses = 0;
+};
+
+// `games` games of the level against the opponent: pairs from the same random two-move
+// opening, the colours swapped between the two of a pair.
+Tally Match(int level, const std::function<Player()>& makeOpponent, double scale, int games,
+            int threads, uint64_t seed) {
+    Tally tally;
+    std::mutex lock;
+    std::atomic<int> next{0};
+    const int pairs = games / 2;
+    auto work = [&] {
+        Player me = LevelPlayer(level, scale);
+        Player them = makeOpponent();
+        for (int k = next++; k < pairs; k = next++) {
+            Random random(seed * 1000003 + static_cast<uint64_t>(k));
+            Position opening;
+            opening.Play(random.Below(kEngineColumns));
+            opening.Play(random.Below(kEngineColumns));
+            Tally local;
+            const Outcome a = PlayOut(opening, me, them, random);
+            const Outcome b = PlayOut(opening, them, me, random);
+            local.wins += (a == Outcome::FirstWins) + (b == Outcome::SecondWins);
+            local.losses += (a == Outcome::SecondWins) + (b == Outcome::FirstWins);
+            local.draws += (a == Outcome::Draw) + (b == Outcome::Draw);
+            std::lock_guard<std::mutex> guard(lock);
+            tally.wins += local.wins;
+            tally.draws += local.draws;
+            tally.losses += local.losses;
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) pool.emplace_back(work);
+    for (std::thread& t : pool) t.join();
+    return tally;
+}
+
+// ---- Sections ----
+
+// From a game of level 4 against itself.
+const char* const kMidGames[] = {
+    "BGDCHDBEDD",
+    "BGDCHDBEDDCCGCDGGEII",
+    "BGDCHDBEDDCCGCDGGEIIIFFIKJJGGG",
+};
+
+void SpeedSection() {
+    std::printf("Search speed, one core (1 s a position, unlimited depth)\n");
+    std::printf("  %-22s %6s %12s %10s\n", "position", "depth", "nodes", "Mnodes/s");
+    std::vector<std::string> names = {"empty board"};
+    for (const char* moves : kMidGames) names.push_back(moves);
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        Position p;
+        if (k > 0 && !p.PlayMoves(names[k].c_str())) {
+            std::printf("  bad position %s\n", names[k].c_str());
+            continue;
+        }
+        Engine engine(22);
+        SearchLimits limits;
+        limits.maxSeconds = 1.0;
+        const SearchResult r = engine.Search(p, limits);
+        std::printf("  %-22s %6d %12lld %10.1f\n", names[k].c_str(), r.depth,
+                    static_cast<long long>(r.nodes), r.nodes / r.seconds / 1e6);
+    }
+}
+
+void StrengthSection(int games, double scale, int threads, int onlyLevel) {
+    std::printf(
+        "\nStrength: %d games a row (pairs from random two-move openings, colours swapped),\n"
+        "budgets x %.2f; wins / draws / losses of the level\n",
+        games, scale);
+    std::printf("  %-6s %-16s %-16s %-16s %-16s\n", "level", "vs random", "vs greedy", "vs depth 4",
+                "vs level below");
+    for (int level = kLowestLevel; level <= kHighestLevel; ++level) {
+        if (onlyLevel != 0 && level != onlyLevel) continue;
+        const double start = Now();
+        std::string cells[4];
+        const std::function<Player()> opponents[4] = {
+            [] {
+                return Player{"random", RandomColumn};
+            },
+            [] {
+                return Player{"greedy", GreedyColumn};
+            },
+            [] {
+                return Player{"depth 4", DepthFourColumn};
+            },
+            [level, scale] { return LevelPlayer(level - 1, scale); },
+        };
+        for (int k = 0; k < 4; ++k) {
+            if (k == 3 && level == kLowestLevel) {
+                cells[k] = "-";
+                continue;
+            }
+            const Tally t = Match(level, opponents[k], scale, games, threads, 17 + k);
+            char text[64];
+            std::snprintf(text, sizeof text, "%d/%d/%d", t.wins, t.draws, t.losses);
+            cells[k] = text;
+        }
+        std::printf("  %-6d %-16s %-16s %-16s %-16s  (%.0f s)\n", level, cells[0].c_str(),
+                    cells[1].c_str(), cells[2].c_str(), cells[3].c_str(), Now() - start);
+        std::fflush(stdout);
+    }
+}
+
+void TimeSection(int games, int threads, int onlyLevel) {
+    std::printf("\nTime a searched move, full budgets (%d games of each level against itself)\n",
+                games);
+    std::printf("  %-6s %10s %10s %10s %8s\n", "level", "median ms", "max ms", "budget ms",
+                "moves");
+    for (int level = kLowestLevel; level <= kHighestLevel; ++level) {
+        if (onlyLevel != 0 && level != onlyLevel) continue;
+        std::vector<double> times;
+        std::mutex lock;
+        std::atomic<int> next{0};
+        auto work = [&] {
+            Engine engines[2] = {Engine(20), Engine(20)};
+            for (int g = next++; g < games; g = next++) {
+                Random random(99 + static_cast<uint64_t>(g));
+                Position p;
+                p.Play(random.Below(kEngineColumns));
+                engines[0].Clear();
+                engines[1].Clear();
+                while (p.moves < kEngineCells && p.Winner() < 0) {
+                    const double start = Now();
+                    const Choice c = ChooseColumn(engines[p.Side()], p, level, random);
+                    const double took = Now() - start;
+                    if (c.searched) {
+                        std::lock_guard<std::mutex> guard(lock);
+                        times.push_back(took * 1000);
+                    }
+                    p.Play(c.column);
+                }
+            }
+        };
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; ++t) pool.emplace_back(work);
+        for (std::thread& t : pool) t.join();
+        std::sort(times.begin(), times.end());
+        const double median = times.empty() ? 0 : times[times.size() / 2];
+        const double most = times.empty() ? 0 : times.back();
+        std::printf("  %-6d %10.0f %10.0f %10d %8zu\n", level, median, most,
+                    Level(level).budgetMilliseconds, times.size());
+        std::fflush(stdout);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int games = 200;
+    double scale = 0.25;
+    int threads = 6;
+    std::string only;
+    int onlyLevel = 0;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--games") == 0) games = std::max(2, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--scale") == 0) scale = std::atof(argv[i + 1]);
+        if (std::strcmp(argv[i], "--threads") == 0) threads = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
+        if (std::strcmp(argv[i], "--level") == 0) onlyLevel = std::atoi(argv[i + 1]);
+    }
+    if (only.empty() || only == "speed") SpeedSection();
+    if (only.empty() || only == "strength") StrengthSection(games, scale, threads, onlyLevel);
+    if (only.empty() || only == "time") TimeSection(std::max(2, games / 50), threads, onlyLevel);
+    return 0;
+}

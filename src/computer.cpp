@@ -1,0 +1,173 @@
+// The computer's turn: the engine searches in a worker thread while the game waits in the
+// console (so blinking, input, signals and resizing go on), then the column is shown and
+// counted as a person's would be. Only this thread calls the console.
+#include "computer.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <optional>
+#include <random>
+#include <thread>
+
+#include "console.h"
+#include "engine.h"
+#include "game.h"
+#include "morvanta.h"
+
+namespace {
+
+constexpr int kLeastMilliseconds = 500;  // so a person can follow
+constexpr int kWaitSliceMilliseconds = 10;
+constexpr int kLetterMilliseconds = 300;  // the letter in the field before the piece falls
+
+Engine& TheEngine() {
+    static Engine engine(20);
+    return engine;
+}
+
+std::optional<Random> computerRandom;  // made from the seed at the first move
+
+Random& TheRandom() {
+    if (!computerRandom) {
+        const ComputerSetting& setting = Computer();
+        computerRandom.emplace(setting.seeded ? setting.seed
+                                              : (uint64_t{std::random_device{}()} << 32) ^
+                                                    std::random_device{}());
+    }
+    return *computerRandom;
+}
+
+// The board of the record as the engine sees it: player 1 moved first.
+Position PositionOfGame() {
+    const GameState& game = Game();
+    Position position;
+    for (int c = 0; c < kBoardColumns; ++c) {
+        for (int r = 0; r < kBoardRows; ++r) {
+            const int16_t owner = game.cells[c * kBoardRows + r];
+            if (owner == 1 || owner == 2) position.Put(c, r, owner - 1);
+        }
+    }
+    return position;
+}
+
+// A whole number from text, false when it is not one or lies outside from..to.
+bool ReadNumber(const char* text, long long from, long long to, long long& value) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(text, &end, 10);
+    return errno == 0 && *end == '\0' && value >= from && value <= to && text[0] != ' ';
+}
+
+// The worker's search, stopped and joined however the turn is left (a signal unwinds through
+// the console's waits).
+class Thinking {
+  public:
+    Thinking(const Position& position, int level) {
+        std::packaged_task<int()> task([this, position, level] {
+            return ChooseColumn(TheEngine(), position, level, TheRandom(), &stop_).column;
+        });
+        result_ = task.get_future();
+        worker_ = std::thread(std::move(task));
+    }
+    ~Thinking() {
+        stop_ = true;
+        if (worker_.joinable()) worker_.join();
+    }
+    Thinking(const Thinking&) = delete;
+    Thinking& operator=(const Thinking&) = delete;
+
+    // Waits a little in real time for the column; true once it is there.
+    bool Ready() {
+        return result_.wait_for(std::chrono::milliseconds(kWaitSliceMilliseconds)) ==
+               std::future_status::ready;
+    }
+    int Column() {
+        worker_.join();
+        return result_.get();
+    }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::future<int> result_;
+    std::thread worker_;
+};
+
+}  // namespace
+
+ComputerSetting& Computer() {
+    static ComputerSetting setting;
+    return setting;
+}
+
+int ReadComputerOption(int argc, char** argv, int index, ComputerSetting& setting) {
+    const char* arg = argv[index];
+    if (std::strcmp(arg, "--computer") == 0) {
+        setting.player = 2;
+        return 1;
+    }
+    if (std::strcmp(arg, "--computer=first") == 0) {
+        setting.player = 1;
+        return 1;
+    }
+    for (const char* name : {"--level", "--seed"}) {
+        const std::size_t length = std::strlen(name);
+        if (std::strncmp(arg, name, length) != 0) continue;
+        const char* value = nullptr;
+        int used = 1;
+        if (arg[length] == '=') {
+            value = arg + length + 1;
+        } else if (arg[length] == '\0') {
+            value = index + 1 < argc ? argv[index + 1] : nullptr;
+            used = 2;
+        } else {
+            continue;
+        }
+        long long number = 0;
+        if (name[2] == 'l') {
+            if (!ReadNumber(value, kLowestLevel, kHighestLevel, number)) return -1;
+            setting.level = static_cast<int16_t>(number);
+        } else {
+            if (!ReadNumber(value, 0, INT64_MAX, number)) return -1;
+            setting.seed = static_cast<uint64_t>(number);
+            setting.seeded = true;
+        }
+        return used;
+    }
+    return 0;
+}
+
+void UseComputerSetting(const ComputerSetting& setting) {
+    Computer() = setting;
+    computerRandom.reset();
+}
+
+bool ComputerPlays(int16_t player) {
+    return Computer().player != 0 && Computer().player == player;
+}
+
+void PlayComputerTurn(std::string& columnChoice) {
+    ShowComputerPrompt();
+    int column = -1;
+    {
+        Thinking thinking(PositionOfGame(), Computer().level);
+        int waited = 0;
+        bool ready = false;
+        while (!ready || waited < kLeastMilliseconds) {
+            WaitMilliseconds(kWaitSliceMilliseconds);
+            waited += kWaitSliceMilliseconds;
+            if (!ready) ready = thinking.Ready();
+        }
+        column = thinking.Column();
+    }
+    EnterComputerColumn(columnChoice, column);
+    WaitMilliseconds(kLetterMilliseconds);
+}
+
+void ForgetComputerGame() {
+    if (Computer().player != 0) TheEngine().Clear();
+}

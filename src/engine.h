@@ -1,0 +1,152 @@
+// The computer opponent's engine: a bitboard of the 11 x 9 board, negamax with alpha-beta and
+// iterative deepening, a transposition table, and the choice of a column at a level 1..5. It
+// knows nothing of the screen or the console: the game asks it for a column and shows the move.
+//
+// Bitboard layout: one bit a cell, column after column, each column 9 cells from the bottom up
+// plus one guard bit that is never set (so a line of four cannot run from the top of one
+// column into the bottom of the next): bit = 10 * column + row, row 0 at the bottom.
+//
+//   guard  9 19 29 39 49 59 69 79 89 99 109
+//   row 9  8 18 28 38 48 58 68 78 88 98 108
+//   row 8  7 17 27 37 47 57 67 77 87 97 107
+//   ...
+//   row 2  1 11 21 31 41 51 61 71 81 91 101
+//   row 1  0 10 20 30 40 50 60 70 80 90 100
+//          A  B  C  D  E  F  G  H  I  J  K
+//
+// 110 bits: a line of four in a direction is found by shifts of 1 (vertical), 10 (horizontal),
+// 9 and 11 (the two diagonals).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+__extension__ typedef unsigned __int128 Bitboard;
+
+inline constexpr int kEngineColumns = 11;
+inline constexpr int kEngineRows = 9;
+inline constexpr int kColumnBits = kEngineRows + 1;
+inline constexpr int kEngineCells = kEngineColumns * kEngineRows;
+
+// What a piece in each column is worth to the evaluation: more the nearer the centre, where
+// more lines of four pass.
+inline constexpr int kCentreWeight[kEngineColumns] = {0, 0, 1, 2, 3, 3, 3, 2, 1, 0, 0};
+
+// A position: the pieces of each player (0 moves first) and who is to move.
+struct Position {
+    Bitboard pieces[2] = {0, 0};
+    int moves = 0;       // pieces on the board; the side to move is moves % 2
+    int centre[2] = {};  // each side's pieces weighted by kCentreWeight of their columns
+
+    int Side() const { return moves & 1; }
+    Bitboard Mask() const { return pieces[0] | pieces[1]; }
+    // The column (0..10) has room for a piece.
+    bool CanPlay(int column) const;
+    // The row (0..8) the next piece in the column falls to.
+    int Height(int column) const;
+    // Puts a piece of the side (0 or 1) in the cell; the caller keeps the columns filled from
+    // the bottom and the counts of the two sides in turn.
+    void Put(int column, int row, int side);
+    // Drops the side to move's piece into the column (which must have room).
+    void Play(int column);
+    // The piece would complete four for the side to move.
+    bool IsWinningMove(int column) const;
+    // The side that has four in a row, or -1.
+    int Winner() const;
+    // A position from a string of column letters "A".."K" played in turn; false when one is
+    // bad, has no room, or a game would already have been won before it.
+    bool PlayMoves(const char* columns);
+};
+
+// The empty cells that would complete four for `own` (all pieces: mask).
+Bitboard WinningCells(Bitboard own, Bitboard mask);
+// The cells a piece can be dropped into now, one a column with room.
+Bitboard PlayableCells(Bitboard mask);
+// The position's evaluation for the side to move, in points (threats, their rows, the centre).
+int Evaluate(const Position& position);
+
+// Scores: a win for the side to move at ply p (0 = now) is kWinScore - p.
+inline constexpr int kWinScore = 10000;
+inline constexpr int kMaxDepth = kEngineCells;
+
+struct SearchLimits {
+    int maxDepth = kMaxDepth;
+    int64_t maxNodes = INT64_MAX;
+    double maxSeconds = 1e9;
+    const std::atomic<bool>* stop = nullptr;  // set by another thread to end the search now
+};
+
+struct SearchResult {
+    int column = -1;  // best column of the deepest finished iteration
+    int score = 0;
+    int depth = 0;  // deepest finished iteration
+    int64_t nodes = 0;
+    double seconds = 0;
+};
+
+// The searcher with its transposition table and history; kept from move to move of a game.
+class Engine {
+  public:
+    explicit Engine(int tableBits = 20);
+    // Negamax alpha-beta by iterative deepening until a limit, or a proven result.
+    SearchResult Search(const Position& position, const SearchLimits& limits);
+    // Forgets the table and the history (a new game).
+    void Clear();
+
+  private:
+    struct Entry {
+        uint64_t key = 0;
+        int16_t score = 0;
+        uint8_t depth = 0;
+        uint8_t bound = 0;  // 0 empty, 1 exact, 2 lower, 3 upper
+        uint8_t move = 0xFF;
+    };
+    int Negamax(const Position& position, Bitboard myWins, int depth, int alpha, int beta, int ply);
+    int OrderMoves(const Position& position, Bitboard moves, int first, int depth, int* out) const;
+    bool OutOfTime();
+
+    std::vector<Entry> table_;
+    uint64_t tableMask_;
+    int history_[2][kEngineColumns * kColumnBits] = {};
+    int64_t nodes_ = 0;
+    bool aborted_ = false;
+    SearchLimits limits_;
+    double started_ = 0;
+    int rootMove_ = -1;
+};
+
+// A small seeded random source (splitmix64), the same on every machine.
+class Random {
+  public:
+    explicit Random(uint64_t seed) : state_(seed) {}
+    uint64_t Next();
+    // 0..bound-1
+    int Below(int bound) { return static_cast<int>(Next() % static_cast<uint64_t>(bound)); }
+
+  private:
+    uint64_t state_;
+};
+
+// What a level does: search depth and nodes, the chance of a worse move, the time budget.
+struct LevelSettings {
+    int depth;
+    int64_t nodes;
+    int worsePercent;
+    int budgetMilliseconds;
+};
+inline constexpr int kLowestLevel = 1;
+inline constexpr int kHighestLevel = 5;
+const LevelSettings& Level(int level);
+
+struct Choice {
+    int column = -1;
+    bool searched = false;  // false: a win at once, a forced block or the only safe move
+    bool worse = false;     // the level's chance chose a move other than the search's best
+    SearchResult search;
+};
+
+// The level's column for the side to move. A win at once is always taken and a single threat
+// always blocked, at every level; the search's budget is the level's, times budgetScale.
+Choice ChooseColumn(Engine& engine, const Position& position, int level, Random& random,
+                    const std::atomic<bool>* stop = nullptr, double budgetScale = 1.0);

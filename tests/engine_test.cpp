@@ -1,0 +1,236 @@
+// The engine: its board against a cell-by-cell check, and a table of positions each with the
+// one right move or the moves to avoid, at every level.
+#include "engine.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "support/test_names.h"
+
+namespace {
+
+// The side to move wins within `plies` plies (1, 3, 5, ...) whatever the opponent does: an
+// exhaustive search that shares nothing with the engine's.
+bool WinsWithin(const Position& p, int plies) {
+    for (int c = 0; c < kEngineColumns; ++c) {
+        if (p.CanPlay(c) && p.IsWinningMove(c)) return true;
+    }
+    if (plies < 3) return false;
+    for (int c = 0; c < kEngineColumns; ++c) {
+        if (!p.CanPlay(c)) continue;
+        Position after = p;
+        after.Play(c);
+        bool every = true;
+        for (int reply = 0; reply < kEngineColumns && every; ++reply) {
+            if (!after.CanPlay(reply)) continue;
+            if (after.IsWinningMove(reply)) {
+                every = false;
+                break;
+            }
+            Position next = after;
+            next.Play(reply);
+            every = WinsWithin(next, plies - 2);
+        }
+        if (every) return true;
+    }
+    return false;
+}
+
+// The owner (0, 1) of a cell, or -1, read bit by bit.
+int Owner(const Position& p, int column, int row) {
+    const Bitboard bit = Bitboard{1} << (column * kColumnBits + row);
+    if (p.pieces[0] & bit) return 0;
+    if (p.pieces[1] & bit) return 1;
+    return -1;
+}
+
+// The empty cell completes four for the side, counted along the board cell by cell.
+bool CompletesFour(const Position& p, int column, int row, int side) {
+    const int directions[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+    for (const auto& d : directions) {
+        int run = 1;
+        for (int sign : {1, -1}) {
+            for (int k = 1; k < 4; ++k) {
+                const int c = column + sign * k * d[0], r = row + sign * k * d[1];
+                if (c < 0 || c >= kEngineColumns || r < 0 || r >= kEngineRows) break;
+                if (Owner(p, c, r) != side) break;
+                ++run;
+            }
+        }
+        if (run >= 4) return true;
+    }
+    return false;
+}
+
+TEST(EngineBoard, WinningCellsAreTheCellsThatCompleteFour) {
+    Random random(7);
+    for (int game = 0; game < 300; ++game) {
+        Position p;
+        const int length = random.Below(80);
+        for (int k = 0; k < length; ++k) {
+            const int column = random.Below(kEngineColumns);
+            if (p.CanPlay(column)) p.Play(column);
+        }
+        for (int side = 0; side < 2; ++side) {
+            const Bitboard wins = WinningCells(p.pieces[side], p.Mask());
+            for (int c = 0; c < kEngineColumns; ++c) {
+                for (int r = 0; r < kEngineRows; ++r) {
+                    const bool expected = Owner(p, c, r) < 0 && CompletesFour(p, c, r, side);
+                    const bool got = (wins >> (c * kColumnBits + r)) & 1;
+                    ASSERT_EQ(got, expected) << "game " << game << " side " << side << " cell "
+                                             << static_cast<char>('A' + c) << r + 1;
+                }
+            }
+        }
+    }
+}
+
+TEST(EngineBoard, ColumnsFillFromTheBottomAndHoldNine) {
+    Position p;
+    ASSERT_TRUE(p.PlayMoves("KKKKKKKKK"));
+    EXPECT_FALSE(p.CanPlay(10));
+    EXPECT_EQ(p.Height(10), 9);
+    EXPECT_EQ(p.Winner(), -1);  // alternating colours
+    EXPECT_FALSE(p.PlayMoves("K"));
+    Position line;
+    ASSERT_TRUE(line.PlayMoves("HAIAJAK"));  // H1..K1 for the first player
+    EXPECT_EQ(line.Winner(), 0);
+}
+
+enum class Rule { Play, Avoid, ForcedWin };
+
+struct PositionCase {
+    const char* name;
+    const char* moves;  // column letters from the empty board, the first player first
+    Rule rule;
+    const char* columns;  // the right moves (Play, ForcedWin) or the moves to avoid
+    int plies = 0;        // ForcedWin: the win comes at the latest with this ply
+};
+void PrintTo(const PositionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const PositionCase kRulePositions[] = {
+    // First player: A1 B1 C1; second: K1 K2 K3.
+    {"WinAtOnceInARow", "AKBKCK", Rule::Play, "D"},
+    // Both have a win at once: the second player's own comes first.
+    {"WinRatherThanBlock", "AKBKCKE", Rule::Play, "K"},
+    {"BlockAtOnceInARow", "AKBJC", Rule::Play, "D"},
+    {"BlockAtOnceInAColumn", "AKAKAJ", Rule::Play, "A"},
+    // The first player holds A2 B2 C2 over an empty D1: D would give it D2.
+    {"NotUnderTheOpponentsWinningCell", "BAACBKC", Rule::Avoid, "D"},
+    {"FullCentreColumnNeverChosen", "FFFFFFFFF", Rule::Avoid, "F"},
+    {"FullColumnsNeverChosen", "EEEEEEEEEFFFFFFFFFGGGGGGGGG", Rule::Avoid, "EFG"},
+};
+
+const PositionCase kForcedWins[] = {
+    // B1 C1: D1 makes two winning cells, A1 and E1.
+    {"ForcedWinInThreePlies", "BKCK", Rule::ForcedWin, "D", 3},
+    {"ForcedWinInFivePlies", "HGGGFHHEKJDHFC", Rule::ForcedWin, "E", 5},
+    {"AnotherForcedWinInFivePlies", "FABGGFHDAIKJAGKDIBGI", Rule::ForcedWin, "H", 5},
+};
+
+class PositionTest : public ::testing::TestWithParam<PositionCase> {
+  protected:
+    Position Start() const {
+        Position p;
+        EXPECT_TRUE(p.PlayMoves(GetParam().moves)) << GetParam().moves;
+        return p;
+    }
+    void ExpectRight(int column, const std::string& who) const {
+        const PositionCase& c = GetParam();
+        ASSERT_GE(column, 0) << who;
+        ASSERT_LT(column, kEngineColumns) << who;
+        const char letter = static_cast<char>('A' + column);
+        const bool listed = std::string(c.columns).find(letter) != std::string::npos;
+        if (c.rule == Rule::Avoid) {
+            EXPECT_FALSE(listed) << who << " chose " << letter;
+            EXPECT_TRUE(Start().CanPlay(column)) << who << " chose the full column " << letter;
+        } else {
+            EXPECT_TRUE(listed) << who << " chose " << letter << ", not one of " << c.columns;
+        }
+    }
+};
+
+// Each row's premise holds by exhaustive search: the listed moves are the forced wins, and no
+// quicker win exists.
+class EnginePositions : public PositionTest {};
+class EngineForcedWins : public PositionTest {};
+
+TEST_P(EngineForcedWins, RowsAreWhatTheySay) {
+    const PositionCase& c = GetParam();
+    const Position p = Start();
+    EXPECT_TRUE(WinsWithin(p, c.plies));
+    EXPECT_FALSE(WinsWithin(p, c.plies - 2));
+    for (int column = 0; column < kEngineColumns; ++column) {
+        if (!p.CanPlay(column)) continue;
+        Position after = p;
+        after.Play(column);
+        bool wins = true;  // every reply leaves a win within plies - 2
+        for (int reply = 0; reply < kEngineColumns && wins; ++reply) {
+            if (!after.CanPlay(reply)) continue;
+            Position next = after;
+            next.Play(reply);
+            wins = !after.IsWinningMove(reply) && WinsWithin(next, c.plies - 2);
+        }
+        const bool listed =
+            std::string(c.columns).find(static_cast<char>('A' + column)) != std::string::npos;
+        EXPECT_EQ(wins, listed) << static_cast<char>('A' + column);
+    }
+}
+
+// Forced wins are found by the strongest level and by a search of that many plies.
+TEST_P(EngineForcedWins, StrongestLevelAndASearchOfThatDepthFindThem) {
+    const PositionCase& c = GetParam();
+    const Position p = Start();
+    Engine engine(16);
+    Random random(1);
+    ExpectRight(ChooseColumn(engine, p, kHighestLevel, random).column, "level 5");
+    SearchLimits limits;
+    limits.maxDepth = c.plies;
+    const SearchResult r = engine.Search(p, limits);
+    ExpectRight(r.column, "search of " + std::to_string(c.plies) + " plies");
+    EXPECT_EQ(r.score, kWinScore - (c.plies - 1));
+}
+
+// Win, block and avoid rows hold at every level and every seed (on a twentieth of the levels'
+// budgets: what is checked does not depend on how deep the search goes).
+TEST_P(EnginePositions, EveryLevelChoosesARightMove) {
+    const Position p = Start();
+    for (int level = kLowestLevel; level <= kHighestLevel; ++level) {
+        for (uint64_t seed = 1; seed <= 6; ++seed) {
+            Engine engine(16);
+            Random random(seed);
+            ExpectRight(ChooseColumn(engine, p, level, random, nullptr, 0.05).column,
+                        "level " + std::to_string(level) + " seed " + std::to_string(seed));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EnginePositions, ::testing::ValuesIn(kRulePositions), CaseName());
+INSTANTIATE_TEST_SUITE_P(Table, EngineForcedWins, ::testing::ValuesIn(kForcedWins), CaseName());
+
+// Two games between the same levels from the same seed are the same game, move for move.
+TEST(EngineChoice, SameSeedSameGame) {
+    auto game = [](uint64_t seed) {
+        Engine engines[2] = {Engine(16), Engine(16)};
+        Random random(seed);
+        Position p;
+        std::string moves;
+        while (p.moves < kEngineCells && p.Winner() < 0) {
+            const int column = ChooseColumn(engines[p.Side()], p, 1 + p.Side(), random).column;
+            EXPECT_TRUE(p.CanPlay(column));
+            if (!p.CanPlay(column)) break;
+            p.Play(column);
+            moves += static_cast<char>('A' + column);
+        }
+        return moves;
+    };
+    const std::string first = game(42);
+    EXPECT_EQ(game(42), first);
+    EXPECT_NE(game(43), first);
+}
+
+}  // namespace
