@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "device.h"
-#include "terminal_sound.h"
+#include "sound.h"
 #include "window_font.h"
 #include "window_render.h"
 #include "window_scale.h"

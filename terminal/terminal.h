@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "device.h"
+#include "sound.h"
 #include "terminal_caps.h"
 #include "terminal_input.h"
 #include "terminal_paint.h"
-#include "terminal_sound.h"
 
 class TerminalDevice : public Device {
   public:

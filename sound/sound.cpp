@@ -1,5 +1,5 @@
 // The square wave of the PC speaker and its way out through SDL2 audio.
-#include "terminal_sound.h"
+#include "sound.h"
 
 #include <SDL.h>
 #include <pthread.h>
