@@ -7,23 +7,26 @@
 #include <exception>
 #include <string>
 
+#include "data_home.h"
 #include "morvanta.h"
 #include "pc.h"
 #include "terminal.h"
 
 namespace {
 
-const char* const kUsage = "Usage: morvanta [--no-mouse] [--help] [--version]\n";
+const char* const kUsage = "Usage: morvanta [--no-mouse] [--desktop] [--help] [--version]\n";
 
 const char* const kHelp[] = {
     "Four in a row for two players on an 11 by 9 board, in the terminal.",
     "",
     "  --no-mouse  play by keys alone, as if no mouse driver were installed",
+    "  --desktop   keep the data files in $XDG_DATA_HOME/morvanta (default",
+    "              ~/.local/share/morvanta), as the desktop entry starts the game",
     "  --help      show this help and exit",
     "  --version   show the version and exit",
     "",
     "The board needs a terminal of at least 80 x 50 characters, the menus 80 x 25.",
-    "SOUND.DAT and TOPSCORE.DAT are kept in the current directory.",
+    "SOUND.DAT and TOPSCORE.DAT are kept in the current directory unless --desktop is given.",
 };
 
 // Runs the game on the terminal and gives the terminal back as it found it.
@@ -62,6 +65,7 @@ int Play(bool noMouse) {
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     bool noMouse = false;
+    bool desktop = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
             std::fputs(kUsage, stdout);
@@ -76,8 +80,17 @@ int main(int argc, char** argv) {
             noMouse = true;
             continue;
         }
+        if (std::strcmp(argv[i], "--desktop") == 0) {
+            desktop = true;
+            continue;
+        }
         std::fprintf(stderr, "morvanta: unknown argument '%s'\n%s", argv[i], kUsage);
         return 2;
+    }
+    // Started from the desktop entry: the data files go to the user's data directory.
+    if (std::string error; desktop && !EnterDataDirectory(DesktopDataDirectory(), error)) {
+        std::fprintf(stderr, "morvanta: %s\n", error.c_str());
+        return 1;
     }
     return Play(noMouse);
 }
