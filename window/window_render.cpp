@@ -1,0 +1,88 @@
+// The VGA text picture, drawn cell by cell from the glyph atlas into a pixel buffer.
+#include "window_render.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+namespace {
+
+// The cursor's scan lines, as the VGA's BIOS sets them for 16-line and 8-line cells.
+bool CursorLine(int cellHeight, int line) {
+    return cellHeight == 16 ? (line == 13 || line == 14) : (line == 6 || line == 7);
+}
+
+// The line-drawing codes: their 8th pixel column is repeated in the 9th, so lines join.
+bool RepeatsEighthColumn(uint8_t code) {
+    return code >= 0xC0 && code <= 0xDF;
+}
+
+}  // namespace
+
+CellLook LookOf(const Frame& frame, bool cursorPhaseOn, int row, int column) {
+    const Cell& cell = frame.video->At(row, column);
+    CellLook look;
+    look.code = cell.code;
+    uint8_t attr = cell.attr;
+    // The pointer, as the terminal device draws it: colours inverted, blink kept.
+    if (frame.pointerVisible && row == frame.pointerRow && column == frame.pointerColumn) {
+        attr = static_cast<uint8_t>(((attr & 0x77) ^ 0x77) | (attr & 0x80));
+    }
+    look.glyph = (attr & 0x80) == 0 || frame.blinkOn;
+    look.attr = attr & 0x7F;
+    look.cursor = frame.cursorVisible && cursorPhaseOn && row == frame.cursorRow &&
+                  column == frame.cursorColumn;
+    return look;
+}
+
+void RenderCell(const CellLook& look, const GlyphAtlas& atlas, int rows, int row, int column,
+                uint32_t* pixels) {
+    const int height = CellHeight(rows);
+    const uint32_t foreground = kVgaPalette[look.attr & 0x0F];
+    const uint32_t background = kVgaPalette[(look.attr >> 4) & 0x07];
+    const bool ninth = RepeatsEighthColumn(look.code);
+    uint32_t* origin = pixels + (row - 1) * height * kPictureWidth + (column - 1) * kCellWidth;
+    for (int line = 0; line < height; ++line) {
+        uint32_t* out = origin + line * kPictureWidth;
+        if (look.cursor && CursorLine(height, line)) {
+            for (int x = 0; x < kCellWidth; ++x) out[x] = foreground;
+            continue;
+        }
+        unsigned bits = look.glyph ? atlas.Row(height, look.code, line) : 0;
+        for (int x = 0; x < 8; ++x) out[x] = (bits & (0x80u >> x)) ? foreground : background;
+        out[8] = (ninth && (bits & 1u)) ? foreground : background;
+    }
+}
+
+void RenderFrame(const Frame& frame, const GlyphAtlas& atlas, bool cursorPhaseOn,
+                 uint32_t* pixels) {
+    const int rows = frame.video->rows;
+    for (int row = 1; row <= rows; ++row) {
+        for (int column = 1; column <= kColumns; ++column) {
+            RenderCell(LookOf(frame, cursorPhaseOn, row, column), atlas, rows, row, column, pixels);
+        }
+    }
+}
+
+bool SavePicture(const uint32_t* pixels, const std::string& path, std::string& error) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(pixels), kPictureWidth, kPictureHeight, 32,
+        kPictureWidth * static_cast<int>(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888);
+    if (surface == nullptr) {
+        error = SDL_GetError();
+        return false;
+    }
+    bool saved = SDL_SaveBMP(surface, path.c_str()) == 0;
+    if (!saved) error = "cannot write " + path + ": " + SDL_GetError();
+    SDL_FreeSurface(surface);
+    return saved;
+}
+
+bool CursorPhaseOn(double seconds) {
+    return std::fmod(std::floor(seconds / kCursorHalfPeriod), 2.0) == 0.0;
+}
+
+double NextCursorToggle(double seconds) {
+    const double next = (std::floor(seconds / kCursorHalfPeriod) + 1.0) * kCursorHalfPeriod;
+    return next > seconds ? next : next + kCursorHalfPeriod;
+}

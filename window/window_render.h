@@ -1,0 +1,58 @@
+// The picture a VGA shows in text mode: 720 x 400 pixels for both screen sizes, 9 x 16 cells
+// for 80 x 25 and 9 x 8 cells for 80 x 50, in the VGA's 16 colours.
+//
+// Coordinates: pixels (x, y) from (0, 0) at the top left, row-major, 0x00RRGGBB; screen cells
+// (row, column) from 1 as in device.h.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "device.h"
+#include "window_font.h"
+
+inline constexpr int kPictureWidth = 720;
+inline constexpr int kPictureHeight = 400;
+inline constexpr int kCellWidth = 9;
+
+// The VGA's text palette (brown is 0xAA5500, not dark yellow).
+inline constexpr std::array<uint32_t, 16> kVgaPalette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// Pixel rows of a cell on a screen of `rows` rows: 16 for 25 rows, 8 for 50.
+inline int CellHeight(int rows) {
+    return rows > 25 ? 8 : 16;
+}
+
+// What one cell shows, with the blink phase, the pointer and the cursor applied; two cells
+// that look the same compare equal.
+struct CellLook {
+    uint8_t code = 0;
+    uint8_t attr = 0;    // blink bit cleared; pointer inversion applied
+    bool glyph = false;  // the character is drawn (false: background only, a blink-off phase)
+    bool cursor = false;
+    bool operator==(const CellLook&) const = default;
+};
+CellLook LookOf(const Frame& frame, bool cursorPhaseOn, int row, int column);
+
+// Draws one cell as it looks into a 720 x 400 picture.
+void RenderCell(const CellLook& look, const GlyphAtlas& atlas, int rows, int row, int column,
+                uint32_t* pixels);
+
+// The VGA picture of a frame: 720 x 400 pixels. `cursorPhaseOn`: the text cursor, when the frame
+// shows one, is in the lit half of its cycle.
+void RenderFrame(const Frame& frame, const GlyphAtlas& atlas, bool cursorPhaseOn, uint32_t* pixels);
+
+// Writes a 720 x 400 picture as a 24-bit BMP file (ImageMagick turns it into a PNG). False,
+// with the reason, when the file cannot be written.
+bool SavePicture(const uint32_t* pixels, const std::string& path, std::string& error);
+
+// The cursor's cycle: twice the rate of blinking text (the VGA's 16 frames against 32), on the
+// same device clock, so its edges fall on the text's edges.
+inline constexpr double kCursorHalfPeriod = 0.115;
+bool CursorPhaseOn(double seconds);
+// The first cursor edge after `seconds`.
+double NextCursorToggle(double seconds);
