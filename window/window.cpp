@@ -1,0 +1,373 @@
+// The window device: SDL's event wait is the only place it sleeps, and it draws only the cells
+// whose look changed (and the whole picture again on expose or resize).
+#include "window.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+#include "window_input.h"
+
+namespace {
+
+// Room left for the window's title bar when the opening size is chosen.
+constexpr int kTitleBarAllowance = 48;
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+int signalWriteFd = -1;  // the signal handler's end of the device's pipe
+struct sigaction oldActions[std::size(kSignals)];
+
+// Hands the signal to the watcher thread (a pipe write is all a handler may safely do).
+void OnSignal(int signal) {
+    int saved = errno;
+    unsigned char byte = static_cast<unsigned char>(signal);
+    if (signalWriteFd >= 0) (void)!write(signalWriteFd, &byte, 1);
+    errno = saved;
+}
+
+}  // namespace
+
+WindowDevice::WindowDevice(WindowOptions options)
+    : options_(std::move(options)), pixels_(kPictureWidth * kPictureHeight, 0) {
+    clockStart_ = SDL_GetPerformanceCounter();
+    lastFrame_.video = &lastVideo_;
+}
+
+WindowDevice::~WindowDevice() {
+    Restore();
+}
+
+bool WindowDevice::Start(std::string& error) {
+    if (window_ != nullptr) return true;
+    audio_.Init();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // signals end the game as in the terminal
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (!LoadGlyphAtlas(options_.fontDir, atlas_, error)) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    videoStarted_ = true;
+    int scale = options_.scale;
+    if (scale <= 0) {
+        SDL_Rect usable{0, 0, kPictureWidth, PictureShownHeight(options_.squarePixels)};
+        SDL_GetDisplayUsableBounds(0, &usable);
+        scale = OpeningScale(usable.w, usable.h - kTitleBarAllowance, options_.squarePixels);
+    }
+    window_ =
+        SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         kPictureWidth * scale, PictureShownHeight(options_.squarePixels) * scale,
+                         SDL_WINDOW_RESIZABLE);
+    if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (window_ != nullptr && renderer_ == nullptr) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (renderer_ != nullptr) {
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                     kPictureWidth, kPictureHeight);
+    }
+    if (texture_ == nullptr || !StartSignals()) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        Restore();
+        return false;
+    }
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    SDL_SetWindowMinimumSize(window_, kCellWidth * kColumns / 4, kPictureHeight / 4);
+    SDL_StartTextInput();
+    SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kPictureWidth * sizeof(uint32_t));
+    Show();
+    return true;
+}
+
+void WindowDevice::Restore() {
+    audio_.Shutdown();
+    StopSignals();
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoStarted_ = false;
+    shownRows_ = 0;
+}
+
+// Signals reach the event wait as SDL events: the handler writes the signal's number into a
+// pipe, and a thread that blocks every signal turns each byte into an event.
+bool WindowDevice::StartSignals() {
+    signalEvent_ = SDL_RegisterEvents(1);
+    if (signalEvent_ == static_cast<uint32_t>(-1) || pipe2(signalPipe_, O_CLOEXEC) != 0) {
+        return false;
+    }
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old);
+    signalWatcher_ = std::thread([read = signalPipe_[0], type = signalEvent_] {
+        for (;;) {
+            unsigned char byte = 0;
+            ssize_t n = ::read(read, &byte, 1);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0 || byte == 0) return;  // 0: the device is closing
+            SDL_Event event{};
+            event.type = type;
+            event.user.code = byte;
+            SDL_PushEvent(&event);
+        }
+    });
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    signalWriteFd = signalPipe_[1];
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (size_t i = 0; i < std::size(kSignals); ++i)
+        sigaction(kSignals[i], &action, &oldActions[i]);
+    return true;
+}
+
+void WindowDevice::StopSignals() {
+    if (signalPipe_[1] < 0) return;
+    for (size_t i = 0; i < std::size(kSignals); ++i)
+        sigaction(kSignals[i], &oldActions[i], nullptr);
+    signalWriteFd = -1;
+    unsigned char end = 0;
+    (void)!write(signalPipe_[1], &end, 1);
+    if (signalWatcher_.joinable()) signalWatcher_.join();
+    close(signalPipe_[0]);
+    close(signalPipe_[1]);
+    signalPipe_[0] = signalPipe_[1] = -1;
+}
+
+// ---- Output -----------------------------------------------------------------------------------
+
+bool WindowDevice::Present(const Frame& frame) {
+    lastVideo_ = *frame.video;
+    lastFrame_ = frame;
+    lastFrame_.video = &lastVideo_;
+    haveFrame_ = true;
+    cursorPhase_ = CursorPhaseOn(Now());
+    Draw(lastFrame_);
+    return true;
+}
+
+// Draws the cells whose look changed into the picture, and shows it when any did.
+void WindowDevice::Draw(const Frame& frame) {
+    const int rows = frame.video->rows;
+    const bool all = rows != shownRows_;
+    const int height = CellHeight(rows);
+    int top = kMaxRows + 1, bottom = 0, left = kColumns + 1, right = 0;
+    for (int row = 1; row <= rows; ++row) {
+        for (int column = 1; column <= kColumns; ++column) {
+            CellLook look = LookOf(frame, cursorPhase_, row, column);
+            CellLook& shown = shown_[(row - 1) * kColumns + (column - 1)];
+            if (!all && look == shown) continue;
+            shown = look;
+            RenderCell(look, atlas_, rows, row, column, pixels_.data());
+            top = std::min(top, row);
+            bottom = std::max(bottom, row);
+            left = std::min(left, column);
+            right = std::max(right, column);
+        }
+    }
+    shownRows_ = rows;
+    if (bottom == 0 || texture_ == nullptr) return;
+    SDL_Rect changed{(left - 1) * kCellWidth, (top - 1) * height, (right - left + 1) * kCellWidth,
+                     (bottom - top + 1) * height};
+    SDL_UpdateTexture(texture_, &changed, pixels_.data() + changed.y * kPictureWidth + changed.x,
+                      kPictureWidth * sizeof(uint32_t));
+    Show();
+}
+
+// The picture, scaled and centred between black bars, on the window.
+void WindowDevice::Show() {
+    if (renderer_ == nullptr) return;
+    Placement p = PicturePlacement();
+    SDL_Rect to{p.x, p.y, p.width, p.height};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &to);
+    SDL_RenderPresent(renderer_);
+    ++draws_;
+}
+
+Placement WindowDevice::PicturePlacement() const {
+    int width = 0, height = 0;
+    if (renderer_ != nullptr) SDL_GetRendererOutputSize(renderer_, &width, &height);
+    return PlacePicture(width, height, options_.squarePixels);
+}
+
+bool WindowDevice::ReadWindow(std::vector<uint32_t>& pixels, int& width, int& height) {
+    if (renderer_ == nullptr || SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) {
+        return false;
+    }
+    Placement p = PicturePlacement();
+    SDL_Rect to{p.x, p.y, p.width, p.height};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &to);
+    pixels.assign(static_cast<size_t>(width) * height, 0);
+    bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(),
+                                     width * static_cast<int>(sizeof(uint32_t))) == 0;
+    SDL_RenderPresent(renderer_);
+    for (uint32_t& pixel : pixels) pixel &= 0xFFFFFF;
+    return read;
+}
+
+void WindowDevice::ToggleFullScreen() {
+    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    Show();
+}
+
+// ---- Time, input, sound -----------------------------------------------------------------------
+
+double WindowDevice::Now() {
+    return static_cast<double>(SDL_GetPerformanceCounter() - clockStart_) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void WindowDevice::Wait(double deadline, bool, InputSink& sink) {
+    for (;;) {
+        double now = Now();
+        audio_.CloseIfQuiet(now);
+        // The cursor blinks on its own clock edge: the console sees no change in it.
+        const bool cursorBlinks = haveFrame_ && lastFrame_.cursorVisible;
+        if (cursorBlinks && CursorPhaseOn(now) != cursorPhase_) {
+            cursorPhase_ = !cursorPhase_;
+            Draw(lastFrame_);
+        }
+        double until = std::min(deadline, audio_.CloseTime());
+        if (cursorBlinks) until = std::min(until, NextCursorToggle(now));
+        SDL_Event event;
+        int got;
+        if (until <= now) {
+            got = SDL_PollEvent(&event);
+        } else if (until >= 1e9) {
+            got = SDL_WaitEvent(&event);
+        } else {
+            got = SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil((until - now) * 1000)));
+        }
+        ++wakeups_;
+        bool delivered = false;
+        for (; got; got = SDL_PollEvent(&event)) delivered |= Handle(event, sink);
+        if (delivered || Now() >= deadline) return;
+    }
+}
+
+// One event; true when the sink was given something.
+bool WindowDevice::Handle(const SDL_Event& event, InputSink& sink) {
+    if (event.type == signalEvent_) {
+        sink.Stop(128 + event.user.code);
+        return true;
+    }
+    switch (event.type) {
+        case SDL_QUIT:
+            sink.Stop(0);  // the close button: as Esc between turns
+            return true;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESTORED:
+                    Show();
+                    break;
+                default:
+                    break;
+            }
+            return false;
+        case SDL_KEYDOWN: {
+            const SDL_Keysym& key = event.key.keysym;
+            if (TogglesFullScreen(key.sym, key.mod)) {
+                if (event.key.repeat == 0) ToggleFullScreen();
+                return false;
+            }
+            if (Interrupts(key.sym, key.mod)) {
+                sink.Stop(128 + SIGINT);
+                return true;
+            }
+            std::string pcKey = PcKeyOfPress(key.sym, key.mod);
+            if (pcKey.empty()) return false;
+            sink.Key(pcKey);
+            return true;
+        }
+        case SDL_TEXTINPUT: {
+            bool capsLock = (SDL_GetModState() & KMOD_CAPS) != 0;
+            std::vector<std::string> keys = PcKeysOfText(event.text.text, capsLock);
+            for (const std::string& key : keys) sink.Key(key);
+            return !keys.empty();
+        }
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            return HandleMouse(event, sink);
+        default:
+            return false;
+    }
+}
+
+bool WindowDevice::HandleMouse(const SDL_Event& event, InputSink& sink) {
+    const bool motion = event.type == SDL_MOUSEMOTION;
+    int x = motion ? event.motion.x : event.button.x;
+    int y = motion ? event.motion.y : event.button.y;
+    int row = 1, column = 1;
+    PointerCell(x, y, row, column);
+    if (!options_.mouse) return false;
+    if (motion) {
+        if (row == mouseRow_ && column == mouseColumn_) return false;
+        mouseRow_ = row;
+        mouseColumn_ = column;
+        sink.MouseMoved(row, column);
+        return true;
+    }
+    MouseButton button;
+    switch (event.button.button) {
+        case SDL_BUTTON_LEFT:
+            button = MouseButton::Left;
+            break;
+        case SDL_BUTTON_RIGHT:
+            button = MouseButton::Right;
+            break;
+        case SDL_BUTTON_MIDDLE:
+            button = MouseButton::Middle;
+            break;
+        default:
+            return false;
+    }
+    mouseRow_ = row;
+    mouseColumn_ = column;
+    sink.MouseButtonChanged(button, event.type == SDL_MOUSEBUTTONDOWN, row, column);
+    return true;
+}
+
+// The cell under window point (x, y); the desktop's pointer is hidden while it is over the
+// picture (the PC draws its own).
+void WindowDevice::PointerCell(int x, int y, int& row, int& column) {
+    int windowWidth = 1, windowHeight = 1, width = 1, height = 1;
+    SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    if (windowWidth > 0 && windowHeight > 0) {
+        x = static_cast<int>(static_cast<long>(x) * width / windowWidth);
+        y = static_cast<int>(static_cast<long>(y) * height / windowHeight);
+    }
+    Placement p = PicturePlacement();
+    bool over = x >= p.x && x < p.x + p.width && y >= p.y && y < p.y + p.height;
+    if (over == desktopCursorShown_) {
+        SDL_ShowCursor(over ? SDL_DISABLE : SDL_ENABLE);
+        desktopCursorShown_ = !over;
+    }
+    CellAt(p, shownRows_ > 0 ? shownRows_ : 25, x, y, row, column);
+}
+
+void WindowDevice::Tone(double start, double frequency, double seconds) {
+    audio_.Tone(start, frequency, seconds, Now());
+}
+
+void WindowDevice::Silence() {
+    audio_.Silence(Now());
+}

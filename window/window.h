@@ -1,0 +1,95 @@
+// The window device: the emulated PC's VGA text picture in a window of its own (SDL2 video),
+// read from the window's keyboard and mouse, and heard through SDL2 audio.
+//
+// Coordinates: window pixels (x, y) from the top left; input positions are handed on as cells
+// (row, column) of the emulated screen, from 1, after the scaling and the black bars are taken
+// off.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "device.h"
+#include "terminal_sound.h"
+#include "window_font.h"
+#include "window_render.h"
+#include "window_scale.h"
+
+struct WindowOptions {
+    std::string fontDir;        // "" : find the fonts (fontconfig, then fonts-pc's folder)
+    bool squarePixels = false;  // show 720 x 400 as square pixels, not at a 4:3 monitor's aspect
+    bool mouse = true;          // false: the mouse is never read
+    int scale = 0;              // the opening size as a multiple of the picture; 0: fit the desktop
+    std::string title = "MORVANTA";
+};
+
+class WindowDevice : public Device {
+  public:
+    explicit WindowDevice(WindowOptions options = {});
+    ~WindowDevice() override;
+    WindowDevice(const WindowDevice&) = delete;
+    WindowDevice& operator=(const WindowDevice&) = delete;
+
+    // Loads the fonts and opens the window. False, with one line saying why (no display, the
+    // fonts missing), when it cannot.
+    bool Start(std::string& error);
+    // Closes the window and gives the signals back. Safe to call twice.
+    void Restore();
+
+    bool Present(const Frame& frame) override;
+    double Now() override;
+    void Wait(double deadline, bool idle, InputSink& sink) override;
+    void Tone(double start, double frequency, double seconds) override;
+    void Silence() override;
+    bool HasMouse() override { return options_.mouse; }
+
+    // For the tests and the benchmark. The picture as last drawn (720 x 400, 0x00RRGGBB):
+    const uint32_t* Picture() const { return pixels_.data(); }
+    // What the window shows now, read back from the renderer (width x height, 0x00RRGGBB).
+    bool ReadWindow(std::vector<uint32_t>& pixels, int& width, int& height);
+    SDL_Window* Window() const { return window_; }
+    // The picture's place in the renderer's pixels.
+    Placement PicturePlacement() const;
+    // Times the device woke from its event wait, and times it drew the window.
+    uint64_t Wakeups() const { return wakeups_; }
+    uint64_t Draws() const { return draws_; }
+    // The phase the text cursor was last drawn in (true: lit).
+    bool CursorPhase() const { return cursorPhase_; }
+
+  private:
+    void Draw(const Frame& frame);
+    void Show();
+    bool Handle(const SDL_Event& event, InputSink& sink);
+    bool HandleMouse(const SDL_Event& event, InputSink& sink);
+    void PointerCell(int x, int y, int& row, int& column);
+    void ToggleFullScreen();
+    bool StartSignals();
+    void StopSignals();
+
+    WindowOptions options_;
+    GlyphAtlas atlas_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    bool videoStarted_ = false;
+    uint32_t signalEvent_ = 0;  // the SDL event type a signal arrives as
+    int signalPipe_[2] = {-1, -1};
+    std::thread signalWatcher_;
+    AudioOutput audio_;
+    std::vector<uint32_t> pixels_;
+    std::array<CellLook, kMaxRows * kColumns> shown_{};
+    int shownRows_ = 0;  // rows of the picture drawn; 0: nothing drawn yet
+    VideoMemory lastVideo_;
+    Frame lastFrame_;
+    bool haveFrame_ = false;
+    bool cursorPhase_ = true;  // the phase the cursor was drawn in
+    int mouseRow_ = 0, mouseColumn_ = 0;
+    bool desktopCursorShown_ = true;
+    uint64_t wakeups_ = 0, draws_ = 0;
+    uint64_t clockStart_ = 0;
+};

@@ -1,0 +1,24 @@
+// Where the 720 x 400 picture sits in the window: stretched to a 4:3 monitor's aspect (or, with
+// square pixels, 720 x 400 as it stands), as large as fits, centred between black bars; and the
+// way back from a window pixel to a cell of the emulated screen.
+//
+// Coordinates: window pixels (x, y) from (0, 0) at the top left; cells (row, column) from 1.
+#pragma once
+
+struct Placement {
+    int x = 0, y = 0, width = 0, height = 0;  // the picture's rectangle in the window
+    bool operator==(const Placement&) const = default;
+};
+
+// The picture's size at scale 1: 720 x 540 at 4:3, 720 x 400 with square pixels.
+int PictureShownHeight(bool squarePixels);
+
+// The largest whole multiple of the picture that fits in a desktop area this large; at least 1.
+int OpeningScale(int desktopWidth, int desktopHeight, bool squarePixels);
+
+// The picture in a window of this size: the largest rectangle of its aspect that fits, centred.
+Placement PlacePicture(int windowWidth, int windowHeight, bool squarePixels);
+
+// The cell under window pixel (x, y) on a screen of `rows` rows; outside the picture, the
+// nearest cell on its edge.
+void CellAt(const Placement& placement, int rows, int x, int y, int& row, int& column);
