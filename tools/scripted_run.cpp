@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "morvanta.h"
@@ -20,11 +21,13 @@ std::vector<uint32_t> Screenshot::Render(const GlyphAtlas& atlas, bool blinkOn,
     return pixels;
 }
 
-Screenshot RunToScreen(const std::function<void(HeadlessDevice&)>& script, bool mouse) {
+Screenshot RunToScreen(const std::function<void(HeadlessDevice&)>& script, bool mouse,
+                       const DataFiles& files) {
     const std::filesystem::path before = std::filesystem::current_path();
     std::string dir = (std::filesystem::temp_directory_path() / "morvanta-run-XXXXXX").string();
     if (mkdtemp(dir.data()) == nullptr) return {};
     std::filesystem::current_path(dir);
+    for (const auto& [name, bytes] : files) std::ofstream(name, std::ios::binary) << bytes;
 
     HeadlessDevice device;
     device.SetMouseAvailable(mouse);

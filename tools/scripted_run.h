@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "device.h"
@@ -24,7 +26,11 @@ struct Screenshot {
     std::vector<uint32_t> Render(const GlyphAtlas& atlas, bool blinkOn, bool cursorOn) const;
 };
 
-// Runs the game from program start in a fresh directory of its own (no data files), with a
+// Data files to start from: name and bytes.
+using DataFiles = std::vector<std::pair<std::string, std::string>>;
+
+// Runs the game from program start in a fresh directory of its own holding `files`, with a
 // mouse or without, feeding the script's input, until the game waits for the player with
 // nothing left in the script or ends; the screen at that moment.
-Screenshot RunToScreen(const std::function<void(HeadlessDevice&)>& script, bool mouse);
+Screenshot RunToScreen(const std::function<void(HeadlessDevice&)>& script, bool mouse,
+                       const DataFiles& files = {});

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -89,7 +90,11 @@ std::string ToPpm(const Picture& p) {
 }
 
 std::string KeepPicture(const Picture& picture, const std::string& name) {
-    const std::string path = testing::TempDir() + "morvanta-window-" + name + ".ppm";
+    std::string file = name;
+    for (char& c : file) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') c = '_';
+    }
+    const std::string path = testing::TempDir() + "morvanta-window-" + file + ".ppm";
     std::ofstream(path, std::ios::binary) << ToPpm(picture);
     return path;
 }
@@ -133,12 +138,14 @@ XServer::XServer(int width, int height) {
         dup2(null, STDERR_FILENO);
         const std::string fd = std::to_string(ready[1]);
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-               screen.c_str(), static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen",
+               "0", screen.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(ready[1]);
-    // Xvfb writes its display number once it accepts connections.
+    // Xvfb writes its display number once it accepts connections. -noreset: without it the
+    // server starts afresh whenever its last client leaves, which puts the pointer back in the
+    // middle of the screen after every xdotool call.
     std::string number;
     pollfd fd{ready[0], POLLIN, 0};
     const double end = Seconds() + 20;
@@ -275,14 +282,16 @@ void XClient::Type(const std::string& text) {
     Xdotool({"type", "--delay", "30", text});
 }
 
+// Not --sync: xdotool then waits for the pointer to move, for seconds when it is there already.
+// A query after the move sends it and waits for the server to have taken it.
 void XClient::MoveTo(unsigned long window, int x, int y) {
-    Xdotool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x),
-             std::to_string(y)});
+    Xdotool({"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y),
+             "getmouselocation"});
 }
 
 void XClient::Click(unsigned long window, int x, int y, int button) {
-    MoveTo(window, x, y);
-    Xdotool({"click", std::to_string(button)});
+    Xdotool({"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y),
+             "click", std::to_string(button)});
 }
 
 Picture XClient::Shot(unsigned long window) {

@@ -51,8 +51,8 @@ Difference Compare(const Picture& a, const Picture& b);
 // "" when Xvfb, xdotool and import are installed, else which are missing.
 std::string MissingXTools();
 
-// Xvfb on a display number it picks itself, listening on no TCP port; stopped (and waited for)
-// by the destructor.
+// Xvfb on a display number it picks itself, listening on no TCP port, never reset; stopped (and
+// waited for) by the destructor.
 class XServer {
   public:
     XServer(int width = 1024, int height = 768);
