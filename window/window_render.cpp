@@ -28,7 +28,9 @@ CellLook LookOf(const Frame& frame, bool cursorPhaseOn, int row, int column) {
     if (frame.pointerVisible && row == frame.pointerRow && column == frame.pointerColumn) {
         attr = static_cast<uint8_t>(((attr & 0x77) ^ 0x77) | (attr & 0x80));
     }
-    look.glyph = (attr & 0x80) == 0 || frame.blinkOn;
+    // The blank codes show only their background, in either blink phase.
+    const bool blank = cell.code == 0 || cell.code == ' ' || cell.code == 0xFF;
+    look.glyph = !blank && ((attr & 0x80) == 0 || frame.blinkOn);
     look.attr = attr & 0x7F;
     look.cursor = frame.cursorVisible && cursorPhaseOn && row == frame.cursorRow &&
                   column == frame.cursorColumn;

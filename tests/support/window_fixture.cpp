@@ -9,6 +9,8 @@ void UseOffscreenSdl() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // A window framebuffer of its own, not one through an OpenGL renderer (that would load Mesa).
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
 }
 
 void WindowTest::SetUp() {

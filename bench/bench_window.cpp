@@ -1,0 +1,204 @@
+// Figures of the window device, on whatever video driver SDL picks (run it under a real X
+// server or Xvfb for the desktop's figures; SDL_VIDEODRIVER=offscreen works without one, but
+// that driver's event wait polls every millisecond, so its wake-up figures mean nothing).
+//
+// 1. Drawing: RenderFrame of the whole 80 x 50 board screen into memory; a full present
+//    through the device (cells, texture upload, scaled copy, present); a one-cell change.
+// 2. Idling: the main thread's voluntary sleeps (getrusage) and the device's own wake-ups and
+//    draws over a stretch of waiting, on a still screen and with a blinking cell.
+// 3. Latency: a key pushed into SDL's queue until the present of the screen that shows it.
+// 4. Start-up: fonts loaded and window open, then the first frame shown.
+//
+// Usage: bench_window [--seconds N]   (N: idle stretch, 5 by default)
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "draw.h"
+#include "headless.h"
+#include "pc.h"
+#include "window.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+long VoluntarySwitches() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+// The game's own board screen with its side panel, drawn on the headless device.
+VideoMemory BoardScreen() {
+    HeadlessDevice device;
+    AttachDevice(&device);
+    DrawBoard();
+    DrawSidePanel();
+    VideoMemory video = Video();
+    AttachDevice(nullptr);
+    return video;
+}
+
+struct NullSink : InputSink {
+    void Key(const std::string&) override {}
+    void MouseMoved(int, int) override {}
+    void MouseButtonChanged(MouseButton, bool, int, int) override {}
+    void Stop(int) override {}
+};
+
+void Drawing(WindowDevice& device, const GlyphAtlas& atlas) {
+    VideoMemory board = BoardScreen();
+    Frame frame;
+    frame.video = &board;
+    std::vector<uint32_t> pixels(kPictureWidth * kPictureHeight);
+    const int rounds = 200;
+    auto t = Clock::now();
+    for (int i = 0; i < rounds; ++i) RenderFrame(frame, atlas, true, pixels.data());
+    double render = Since(t) / rounds;
+
+    VideoMemory other = board;
+    for (Cell& cell : other.cells) cell.attr ^= 0x07;  // every cell looks different
+    Frame otherFrame = frame;
+    otherFrame.video = &other;
+    t = Clock::now();
+    for (int i = 0; i < rounds; ++i) device.Present(i % 2 ? frame : otherFrame);
+    double full = Since(t) / rounds;
+
+    device.Present(frame);
+    VideoMemory changed = board;
+    t = Clock::now();
+    for (int i = 0; i < rounds; ++i) {
+        changed.At(25, 40).code = static_cast<uint8_t>('A' + i % 26);
+        Frame f = frame;
+        f.video = &changed;
+        device.Present(f);
+    }
+    double one = Since(t) / rounds;
+    uint64_t draws = device.Draws();
+    device.Present(frame);
+    device.Present(frame);
+    std::printf("Drawing (80 x 50 board screen, window %s):\n", SDL_GetCurrentVideoDriver());
+    std::printf("  RenderFrame into memory        %8.3f ms\n", render * 1e3);
+    std::printf("  full present through SDL       %8.3f ms\n", full * 1e3);
+    std::printf("  one changed cell               %8.3f ms\n", one * 1e3);
+    std::printf("  unchanged frame presented      %8llu draws\n",
+                static_cast<unsigned long long>(device.Draws() - draws - 1));
+}
+
+// Waits for `seconds` through the console's own idle loop (a key poll repeated) on the screen
+// as it stands, and prints what the waiting cost.
+void Idle(WindowDevice& device, const char* what, double seconds, bool blinking) {
+    AttachDevice(&device);
+    SetScreenSize(80, 50);
+    SetColors(blinking ? 16 + 14 : 14, 1);
+    ClearScreen();
+    MoveCursor(25, 30);
+    WriteText("MORVANTA IDLES HERE");
+    PresentNow();
+    NullSink sink;
+    device.Wait(device.Now(), false, sink);  // what is pending (the window's own events)
+    long switches = VoluntarySwitches();
+    uint64_t wakeups = device.Wakeups(), draws = device.Draws();
+    auto t = Clock::now();
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    if (blinking) {
+        while (Since(t) < seconds) PollKey();  // each empty poll after the first waits
+    } else {
+        const double deadline = device.Now() + seconds;
+        while (device.Now() < deadline) device.Wait(deadline, true, sink);
+    }
+    getrusage(RUSAGE_SELF, &after);
+    double elapsed = Since(t);
+    double cpu = (after.ru_utime.tv_sec - before.ru_utime.tv_sec) +
+                 (after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
+                 (after.ru_utime.tv_usec - before.ru_utime.tv_usec) * 1e-6 +
+                 (after.ru_stime.tv_usec - before.ru_stime.tv_usec) * 1e-6;
+    std::printf("  %-22s %6.2f sleeps/s, %6.2f wake-ups/s, %6.2f draws/s, CPU %.2f%%\n", what,
+                (VoluntarySwitches() - switches) / elapsed, (device.Wakeups() - wakeups) / elapsed,
+                (device.Draws() - draws) / elapsed, 100 * cpu / elapsed);
+    AttachDevice(nullptr);
+}
+
+// A key pushed into SDL's queue, read by the console's key poll, written to the screen, until
+// the present that shows it has returned.
+void Latency(WindowDevice& device) {
+    AttachDevice(&device);
+    SetScreenSize(80, 25);
+    SetColors(7, 0);
+    ClearScreen();
+    PresentNow();
+    std::vector<double> times;
+    for (int i = 0; i < 200; ++i) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.text[0] = static_cast<char>('a' + i % 26);
+        auto t = Clock::now();
+        SDL_PushEvent(&e);
+        std::string key;
+        while ((key = PollKey()).empty()) {
+        }
+        MoveCursor(10, 10 + i % 60);
+        WriteText(key);
+        PresentNow();
+        times.push_back(Since(t));
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("Key to pixels (pushed key, key poll, write, present):\n");
+    std::printf("  median %.3f ms, 95th percentile %.3f ms\n", times[times.size() / 2] * 1e3,
+                times[times.size() * 95 / 100] * 1e3);
+    AttachDevice(nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double seconds = 5;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atof(argv[++i]);
+    }
+    auto t = Clock::now();
+    GlyphAtlas atlas;
+    std::string error;
+    if (!LoadGlyphAtlas("", atlas, error)) {
+        std::printf("%s\n", error.c_str());
+        return 1;
+    }
+    double fonts = Since(t);
+    WindowOptions options;
+    options.scale = 2;
+    WindowDevice device(options);
+    if (!device.Start(error)) {
+        std::printf("%s\n", error.c_str());
+        return 1;
+    }
+    double open = Since(t);
+    VideoMemory board = BoardScreen();
+    Frame frame;
+    frame.video = &board;
+    device.Present(frame);
+    double first = Since(t);
+    std::printf(
+        "Start-up: fonts %.1f ms, then the device started (fonts again, window) %.1f ms, first "
+        "frame at %.1f ms\n",
+        fonts * 1e3, (open - fonts) * 1e3, first * 1e3);
+
+    Drawing(device, atlas);
+    std::printf("Idling for %.0f s (window %s):\n", seconds, SDL_GetCurrentVideoDriver());
+    Idle(device, "still screen", seconds, false);
+    Idle(device, "blinking cell", seconds, true);
+    Latency(device);
+    device.Restore();
+    return 0;
+}
