@@ -138,14 +138,15 @@ XServer::XServer(int width, int height) {
         dup2(null, STDERR_FILENO);
         const std::string fd = std::to_string(ready[1]);
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen",
-               "0", screen.c_str(), static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-r", "-nolisten", "tcp",
+               "-screen", "0", screen.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(ready[1]);
     // Xvfb writes its display number once it accepts connections. -noreset: without it the
     // server starts afresh whenever its last client leaves, which puts the pointer back in the
-    // middle of the screen after every xdotool call.
+    // middle of the screen after every xdotool call. -r: no key repeats, even when a loaded
+    // machine holds xdotool between a key's press and its release.
     std::string number;
     pollfd fd{ready[0], POLLIN, 0};
     const double end = Seconds() + 20;
@@ -290,8 +291,10 @@ void XClient::MoveTo(unsigned long window, int x, int y) {
 }
 
 void XClient::Click(unsigned long window, int x, int y, int button) {
-    Xdotool({"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y),
-             "click", std::to_string(button)});
+    // The hand on the mouse: over the place first, then a moment later the click.
+    MoveTo(window, x, y);
+    Pause(0.1);
+    Xdotool({"click", std::to_string(button)});
 }
 
 Picture XClient::Shot(unsigned long window) {
