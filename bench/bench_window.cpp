@@ -169,16 +169,10 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atof(argv[++i]);
     }
     auto t = Clock::now();
-    GlyphAtlas atlas;
-    std::string error;
-    if (!LoadGlyphAtlas("", atlas, error)) {
-        std::printf("%s\n", error.c_str());
-        return 1;
-    }
-    double fonts = Since(t);
     WindowOptions options;
     options.scale = 2;
     WindowDevice device(options);
+    std::string error;
     if (!device.Start(error)) {
         std::printf("%s\n", error.c_str());
         return 1;
@@ -189,10 +183,17 @@ int main(int argc, char** argv) {
     frame.video = &board;
     device.Present(frame);
     double first = Since(t);
+    t = Clock::now();
+    GlyphAtlas atlas;
+    if (!LoadGlyphAtlas("", atlas, error)) {
+        std::printf("%s\n", error.c_str());
+        return 1;
+    }
+    double fonts = Since(t);
     std::printf(
-        "Start-up: fonts %.1f ms, then the device started (fonts again, window) %.1f ms, first "
-        "frame at %.1f ms\n",
-        fonts * 1e3, (open - fonts) * 1e3, first * 1e3);
+        "Start-up: device started (fonts, window, renderer) %.1f ms, first frame shown at "
+        "%.1f ms; the fonts alone %.1f ms\n",
+        open * 1e3, first * 1e3, fonts * 1e3);
 
     Drawing(device, atlas);
     std::printf("Idling for %.0f s (window %s):\n", seconds, SDL_GetCurrentVideoDriver());

@@ -1,6 +1,6 @@
 // What a platform must provide to the emulated PC: present the screen, deliver input, tell
-// time, wait, and play audio. Two devices exist: the terminal (ncursesw + SDL2 audio) and the
-// headless device of the tests.
+// time, wait, and play audio. Three devices exist: the terminal (ncursesw + SDL2 audio), the
+// window (window/: SDL2 video and audio) and the headless device of the tests.
 //
 // Coordinates: (row, column) from 1, as in console.h; mouse positions are screen cells of the
 // emulated screen (the device has already taken off any offset of a centred screen).

@@ -4,9 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++ cmake make pkg-config libncurses-dev libsdl2-dev)
-# The window device and the icon drawn at build time: SDL2_ttf, fontconfig and the PC's fonts.
-packages+=(libsdl2-ttf-dev libfontconfig-dev fonts-pc)
+packages=(g++ cmake make pkg-config libncurses-dev libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-pc)
 tests=OFF
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev tmux libvterm-dev clang-format git)

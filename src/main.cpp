@@ -23,7 +23,7 @@ const char* const kUsage =
     "                [--desktop] [--help] [--version]\n";
 
 const char* const kHelp[] = {
-    "Four in a row for two players on an 11 by 9 board, in the terminal.",
+    "Four in a row for two players on an 11 by 9 board, in the terminal or in a window.",
     "",
     "  --terminal       play in the terminal",
     "  --window         play in a window of its own, as the PC's VGA screen",

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "window_input.h"
 
@@ -27,6 +29,15 @@ void OnSignal(int signal) {
     unsigned char byte = static_cast<unsigned char>(signal);
     if (signalWriteFd >= 0) (void)!write(signalWriteFd, &byte, 1);
     errno = saved;
+}
+
+// Whether a display is named: X11's or Wayland's, or a video driver chosen by hand.
+bool DisplayNamed() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -48,11 +59,24 @@ bool WindowDevice::Start(std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (!LoadGlyphAtlas(options_.fontDir, atlas_, error)) return false;
+    if (!DisplayNamed()) {
+        error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
     videoStarted_ = true;
+    // SDL falls back on drivers that show nothing; they serve only when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr && (asked == nullptr || std::strcmp(asked, driver) != 0) &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        error = "no display to open a window on";
+        Restore();
+        return false;
+    }
     int scale = options_.scale;
     if (scale <= 0) {
         SDL_Rect usable{0, 0, kPictureWidth, PictureShownHeight(options_.squarePixels)};
