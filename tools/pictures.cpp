@@ -107,11 +107,12 @@ std::string CellRects(const Pixels& block) {
 }
 
 // The picture as SVG: every cell of one colour a rectangle (runs of such cells joined), every
-// other cell a use of a symbol drawn once per distinct look. The view is square, the picture
+// other cell a use of a group drawn once per distinct look (plain SVG 1.1, which every icon
+// renderer reads). The view is square, the picture
 // centred in it at the monitor's aspect.
 std::string IconSvg(const Pixels& p, int width, int height) {
     const int columns = width / kCellWidth, rows = height / kCellHeight;
-    std::map<Pixels, int> symbols;
+    std::map<Pixels, int> groups;
     std::string defs, body;
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns;) {
@@ -142,13 +143,12 @@ std::string IconSvg(const Pixels& p, int width, int height) {
                 column = end;
                 continue;
             }
-            auto [it, added] = symbols.emplace(block, static_cast<int>(symbols.size()));
+            auto [it, added] = groups.emplace(block, static_cast<int>(groups.size()));
             const std::string id = "c" + std::to_string(it->second);
             if (added) {
-                defs += "<symbol id=\"" + id + "\" overflow=\"visible\">" + CellRects(block) +
-                        "</symbol>\n";
+                defs += "<g id=\"" + id + "\">" + CellRects(block) + "</g>\n";
             }
-            body += "<use href=\"#" + id + "\" x=\"" + std::to_string(x0) + "\" y=\"" +
+            body += "<use xlink:href=\"#" + id + "\" x=\"" + std::to_string(x0) + "\" y=\"" +
                     std::to_string(y0) + "\"/>";
             ++column;
         }
@@ -159,7 +159,8 @@ std::string IconSvg(const Pixels& p, int width, int height) {
     std::ostringstream svg;
     svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<!-- The computer picture of the MORVANTA title screen, drawn by the game. -->\n"
-        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << side << "\" height=\"" << side
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+        << "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" << side << "\" height=\"" << side
         << "\" viewBox=\"0 0 " << side << " " << side << "\" shape-rendering=\"crispEdges\">\n"
         << "<defs>\n"
         << defs << "</defs>\n"

@@ -30,7 +30,7 @@ std::map<std::string, std::string> DesktopEntry(const std::string& text) {
     return keys;
 }
 
-// The icon drawn as the game's SVG writes it: rectangles and uses of symbols made of
+// The icon drawn as the game's SVG writer writes it: rectangles and uses of groups made of
 // rectangles, in the picture's own pixels (before the aspect transform). Pixels no rectangle
 // covers stay `clear`.
 Picture RasteriseIcon(const std::string& svg, int width, int height, uint32_t clear) {
@@ -49,18 +49,18 @@ Picture RasteriseIcon(const std::string& svg, int width, int height, uint32_t cl
             }
         }
     };
-    std::map<std::string, std::string> symbols;
-    const std::regex symbol(R"re(<symbol id="(\w+)"[^>]*>(.*?)</symbol>)re");
-    for (std::sregex_iterator m(svg.begin(), svg.end(), symbol), end; m != end; ++m) {
-        symbols[(*m)[1]] = (*m)[2];
+    std::map<std::string, std::string> groups;
+    const std::regex group(R"re(<g id="(\w+)">(.*?)</g>)re");
+    for (std::sregex_iterator m(svg.begin(), svg.end(), group), end; m != end; ++m) {
+        groups[(*m)[1]] = (*m)[2];
     }
-    const std::string body = svg.substr(svg.find("<g "));
-    const std::regex item(R"re((<rect [^>]*/>)|<use href="#(\w+)" x="(\d+)" y="(\d+)"/>)re");
+    const std::string body = svg.substr(svg.find("<g transform"));
+    const std::regex item(R"re((<rect [^>]*/>)|<use xlink:href="#(\w+)" x="(\d+)" y="(\d+)"/>)re");
     for (std::sregex_iterator m(body.begin(), body.end(), item), end; m != end; ++m) {
         if ((*m)[1].matched) {
             fill((*m)[1], 0, 0);
         } else {
-            fill(symbols[(*m)[2]], std::stoi((*m)[3]), std::stoi((*m)[4]));
+            fill(groups[(*m)[2]], std::stoi((*m)[3]), std::stoi((*m)[4]));
         }
     }
     return p;

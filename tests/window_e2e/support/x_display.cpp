@@ -229,20 +229,29 @@ std::string XProgram::Output() const {
     return s.str();
 }
 
+// Every X tool runs under `timeout`: a window that went away must fail the test, not hang it.
 std::string XClient::Xdotool(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {"env", "DISPLAY=" + display_, "xdotool"};
+    std::vector<std::string> argv = {"timeout", "10", "env", "DISPLAY=" + display_, "xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
     return RunCommand(argv).out;
 }
 
 unsigned long XClient::WaitForWindow(int pid, double seconds) {
     const double end = Seconds() + seconds;
+    unsigned long candidate = 0;
     do {
-        // Only a window that is mapped: SDL makes helper windows that are never shown.
-        const std::string found =
-            Xdotool({"search", "--onlyvisible", "--pid", std::to_string(pid)});
-        if (!found.empty()) return std::stoul(found);
-        Pause(0.05);
+        // Only a window that is mapped: SDL makes helper windows that are never shown. SDL may
+        // also make the window anew when it sets up its renderer, so a window counts once the
+        // next look finds it again, with a size.
+        std::istringstream found(
+            Xdotool({"search", "--onlyvisible", "--pid", std::to_string(pid)}));
+        unsigned long window = 0;
+        for (std::string line; std::getline(found, line);) {
+            if (!line.empty()) window = std::stoul(line);
+        }
+        if (window != 0 && window == candidate && WindowGeometry(window).width > 0) return window;
+        candidate = window;
+        Pause(0.1);
     } while (Seconds() < end);
     return 0;
 }
@@ -298,7 +307,7 @@ void XClient::Click(unsigned long window, int x, int y, int button) {
 }
 
 Picture XClient::Shot(unsigned long window) {
-    return ParsePpm(RunCommand({"env", "DISPLAY=" + display_, "import", "-window",
+    return ParsePpm(RunCommand({"timeout", "10", "env", "DISPLAY=" + display_, "import", "-window",
                                 std::to_string(window), "-depth", "8", "ppm:-"})
                         .out);
 }
