@@ -4,6 +4,7 @@
 #include "support/window_game.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <fstream>
@@ -61,9 +62,9 @@ TEST_F(WindowGame, AWholeGameByKeysAndClicksFromTheTitleToTheClosingScreen) {
     EXPECT_EQ(Slurp(directory + "/TOPSCORE.DAT").substr(0, 12), "11,\"ANN\",0,\"");
 }
 
-// How the window goes: its close button (the window manager's WM_DELETE_WINDOW message), or
-// destroyed by another client (xdotool windowclose).
-enum class Closed { Button, Destroyed };
+// How the window goes: its close button (the window manager's WM_DELETE_WINDOW message),
+// destroyed by another client (xdotool windowclose), or the program ended by SIGTERM.
+enum class Closed { Button, Destroyed, Terminated };
 
 // Where and how the window is closed.
 struct CloseCase {
@@ -107,6 +108,9 @@ TEST_P(WindowClose, LeavesTheFilesAsTheyWereAndEnds) {
         ASSERT_TRUE(x->AskToClose(window));
         // As Esc between turns: exit status 0.
         ASSERT_TRUE(EndsWith(0));
+    } else if (c.how == Closed::Terminated) {
+        kill(program->Pid(), SIGTERM);
+        ASSERT_TRUE(EndsWith(128 + SIGTERM));
     } else {
         x->Xdotool({"windowclose", std::to_string(window)});
         // The display is gone under the program: it ends by itself, not by a signal.
@@ -129,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CloseCase{"options menu", -1, true}, CloseCase{"a turn", 3, true},
                       CloseCase{"a falling piece", 3, false},
                       CloseCase{"the winner fanfare", 11, true},
-                      CloseCase{"destroyed in a turn", 3, true, Closed::Destroyed}),
+                      CloseCase{"destroyed in a turn", 3, true, Closed::Destroyed},
+                      CloseCase{"terminated in a turn", 3, true, Closed::Terminated}),
     CaseName());
 
 // How the desktop entry starts the game: the Exec line's arguments, in a directory of no

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -131,6 +132,8 @@ XServer::XServer(int width, int height) {
     }
     pid_ = fork();
     if (pid_ == 0) {
+        // Gone with the test, even when the test is killed.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         close(ready[0]);
         const int null = open("/dev/null", O_RDWR);
         dup2(null, STDIN_FILENO);
@@ -177,6 +180,7 @@ XProgram::XProgram(const std::vector<std::string>& argv, const std::string& disp
     outputFile_ = directory + "/.program-output";
     pid_ = fork();
     if (pid_ == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         const int null = open("/dev/null", O_RDONLY);
         dup2(null, STDIN_FILENO);
         const int out = open(outputFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
