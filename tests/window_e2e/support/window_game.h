@@ -67,7 +67,8 @@ class WindowGameTest : public ::testing::Test {
     std::vector<std::pair<std::string, std::string>> files;
 };
 
-// Whether a window picture shows a 720 x 400 rendering: scaled by a whole number across, and
-// down either by a whole number or, at the monitor's aspect, each row of the rendering shown
-// once or twice in order (nearest-pixel scaling). "" when it does, else where it does not.
+// Whether a window picture shows a 720 x 400 rendering: scaled across by a whole number, and
+// down with nearest pixels (by a whole number, or at the monitor's aspect): every row of the
+// rendering shown, in order, each window row showing the rendering's row nearest to it or a
+// neighbour of that one. "" when it does, else where it does not.
 std::string ShownAs(const Picture& shot, const std::vector<uint32_t>& rendering, int rows);
