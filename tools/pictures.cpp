@@ -25,7 +25,8 @@ namespace {
 const char* const kMoves = "d\re\re\rf\rf\rg\rf\rg\rg\rc\r";
 const char* const kWinningMove = "g\r";
 
-// Title (both stages), shareware page, options menu, play, the two names.
+// The title's two stages (space bar, S), the shareware page (space bar), A on the options menu,
+// the two names; no mouse, so no mouse question.
 void ToTheBoard(HeadlessDevice& device) {
     device.Type(" s a").Type("ann\rbob\r");
 }
@@ -37,8 +38,16 @@ struct Picture {
 
 const Picture kScreens[] = {
     {"title.bmp", [](HeadlessDevice& d) { d.Type(" "); }},
-    {"board.bmp", [](HeadlessDevice& d) { ToTheBoard(d), d.Type(kMoves); }},
-    {"winner.bmp", [](HeadlessDevice& d) { ToTheBoard(d), d.Type(kMoves).Type(kWinningMove); }},
+    {"board.bmp",
+     [](HeadlessDevice& d) {
+         ToTheBoard(d);
+         d.Type(kMoves);
+     }},
+    {"winner.bmp",
+     [](HeadlessDevice& d) {
+         ToTheBoard(d);
+         d.Type(kMoves).Type(kWinningMove);
+     }},
 };
 
 // The title's computer picture: rows 2..22, columns 16..67 of the 80 x 25 screen.
