@@ -39,7 +39,7 @@ TEST_F(WindowDeviceTest, DrawsOnlyWhatChangedAndNothingForTheSameFrame) {
     EXPECT_EQ(device->Draws(), before);
 }
 
-TEST_F(WindowDeviceTest, ExposeAndResizeDrawTheLastPictureAgain) {
+TEST_F(WindowDeviceTest, ExposeResetAndResizeDrawTheLastPictureAgain) {
     WindowOptions options;
     options.scale = 1;
     Open(options);
@@ -56,6 +56,11 @@ TEST_F(WindowDeviceTest, ExposeAndResizeDrawTheLastPictureAgain) {
     device->Wait(device->Now(), false, sink);
     EXPECT_EQ(device->Draws(), draws + 1);
     EXPECT_TRUE(sink.items.empty());  // nothing for the PC
+    SDL_Event reset{};
+    reset.type = SDL_RENDER_DEVICE_RESET;  // the renderer lost its texture
+    SDL_PushEvent(&reset);
+    device->Wait(device->Now(), false, sink);
+    EXPECT_EQ(device->Draws(), draws + 2);
 
     SDL_SetWindowSize(device->Window(), 1440, 1080);
     device->Wait(device->Now() + 0.05, false, sink);

@@ -210,7 +210,7 @@ void WindowDevice::Draw(const Frame& frame) {
 
 // The picture, scaled and centred between black bars, on the window.
 void WindowDevice::Show() {
-    if (renderer_ == nullptr) return;
+    if (renderer_ == nullptr || texture_ == nullptr) return;
     Placement p = PicturePlacement();
     SDL_Rect to{p.x, p.y, p.width, p.height};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -241,6 +241,20 @@ bool WindowDevice::ReadWindow(std::vector<uint32_t>& pixels, int& width, int& he
     SDL_RenderPresent(renderer_);
     for (uint32_t& pixel : pixels) pixel &= 0xFFFFFF;
     return read;
+}
+
+// The renderer lost what it held (a graphics driver reset): the whole picture again.
+void WindowDevice::Reupload(bool textureLost) {
+    if (renderer_ == nullptr) return;
+    if (textureLost) {
+        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                     kPictureWidth, kPictureHeight);
+        if (texture_ == nullptr) return;
+        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    }
+    SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kPictureWidth * sizeof(uint32_t));
+    Show();
 }
 
 void WindowDevice::ToggleFullScreen() {
@@ -275,7 +289,8 @@ void WindowDevice::Wait(double deadline, bool, InputSink& sink) {
         } else if (until >= 1e9) {
             got = SDL_WaitEvent(&event);
         } else {
-            got = SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil((until - now) * 1000)));
+            double milliseconds = std::min(std::ceil((until - now) * 1000), 1e9);
+            got = SDL_WaitEventTimeout(&event, static_cast<int>(milliseconds));
         }
         ++wakeups_;
         bool delivered = false;
@@ -326,6 +341,10 @@ bool WindowDevice::Handle(const SDL_Event& event, InputSink& sink) {
             for (const std::string& key : keys) sink.Key(key);
             return !keys.empty();
         }
+        case SDL_RENDER_DEVICE_RESET:
+        case SDL_RENDER_TARGETS_RESET:
+            Reupload(event.type == SDL_RENDER_DEVICE_RESET);
+            return false;
         case SDL_MOUSEMOTION:
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:

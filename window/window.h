@@ -68,6 +68,7 @@ class WindowDevice : public Device {
     bool HandleMouse(const SDL_Event& event, InputSink& sink);
     void PointerCell(int x, int y, int& row, int& column);
     void ToggleFullScreen();
+    void Reupload(bool textureLost);
     bool StartSignals();
     void StopSignals();
 
