@@ -53,13 +53,17 @@ TEST_F(WindowGame, AWholeGameByKeysAndClicksFromTheTitleToTheClosingScreen) {
     ASSERT_TRUE(Shows("the end-of-game menu"));
     Click(kBoard, 42, 10);
     ASSERT_TRUE(Shows("the top ten with ANN's 11 moves"));
-    EXPECT_EQ(Slurp(directory + "/TOPSCORE.DAT").substr(0, 12), "11,\"ANN\",0,\"");
+    // ANN's 11 moves first, nine empty places after.
+    std::string scores = "11,\"ANN\"";
+    for (int k = 1; k < 10; ++k) scores += ",0,\"\"";
+    scores += "\r\n";
+    EXPECT_EQ(Slurp(directory + "/TOPSCORE.DAT"), scores);
     Click(kMenu, 22, 77);
     ASSERT_TRUE(Shows("the closing screen"));
     Click(kMenu, 24, 40);
     ASSERT_TRUE(EndsWith(0));
     EXPECT_EQ(Slurp(directory + "/SOUND.DAT"), "0,0\r\n");
-    EXPECT_EQ(Slurp(directory + "/TOPSCORE.DAT").substr(0, 12), "11,\"ANN\",0,\"");
+    EXPECT_EQ(Slurp(directory + "/TOPSCORE.DAT"), scores);
 }
 
 // How the window goes: its close button (the window manager's WM_DELETE_WINDOW message),
