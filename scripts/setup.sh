@@ -8,6 +8,9 @@ packages=(g++ cmake make pkg-config libncurses-dev libsdl2-dev libsdl2-ttf-dev l
 tests=OFF
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev tmux libvterm-dev clang-format git)
+    # The window tests: a virtual X server, real X input, screenshots, and Xlib for the close
+    # button's message; ImageMagick also makes the README's pictures (scripts/screenshots.sh).
+    packages+=(xvfb xdotool imagemagick libx11-dev)
     tests=ON
 fi
 

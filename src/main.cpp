@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 #include "computer.h"
+#include "data_home.h"
 #include "morvanta.h"
 #include "pc.h"
 #include "terminal.h"
@@ -20,7 +22,8 @@ namespace {
 
 const char* const kUsage =
     "Usage: morvanta [--terminal | --window] [--font-dir DIR] [--square-pixels] [--no-mouse]\n"
-    "                [--computer[=first]] [--level N] [--seed N] [-h | --help] [--version]\n";
+    "                [--computer[=first]] [--level N] [--seed N] [--desktop] [-h | --help]\n"
+    "                [--version]\n";
 
 const char* const kHelp[] = {
     "Four in a row for two players on an 11 by 9 board, in the terminal or in a window.",
@@ -33,13 +36,15 @@ const char* const kHelp[] = {
     "  --computer       play against the computer (--computer=first: it moves first)",
     "  --level N        the computer's strength, 1 (beginner) to 5 (strongest); 3 unless given",
     "  --seed N         replay the computer's choices of an earlier run with the same seed",
+    "  --desktop        keep the data files in $XDG_DATA_HOME/morvanta (default",
+    "                   ~/.local/share/morvanta), as the desktop entry starts the game",
     "  -h, --help       show this help and exit",
     "  --version        show the version and exit",
     "",
     "Without --terminal or --window: the terminal when standard input and output are one,",
     "else a window when a display is there.",
     "In the terminal the board needs at least 80 x 50 characters, the menus 80 x 25.",
-    "SOUND.DAT and TOPSCORE.DAT are kept in the current directory.",
+    "SOUND.DAT and TOPSCORE.DAT are kept in the current directory unless --desktop is given.",
     "",
     "To quit: D (EXIT THIS PROGRAM) in the options menu, Q (QUIT) in the menu after a",
     "game, or Q in place of a column (Q and Enter when columns are typed); each shows",
@@ -159,6 +164,7 @@ int Play(bool noMouse, const DeviceChoice& choice) {
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     bool noMouse = false;
+    bool desktop = false;
     DeviceChoice device;
     for (int i = 1; i < argc; ++i) {
         std::string error;
@@ -179,6 +185,10 @@ int main(int argc, char** argv) {
             noMouse = true;
             continue;
         }
+        if (std::strcmp(argv[i], "--desktop") == 0) {
+            desktop = true;
+            continue;
+        }
         const int used = ReadComputerOption(argc, argv, i, Computer());
         if (used > 0) {
             i += used - 1;
@@ -187,6 +197,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "morvanta: %s argument '%s'\n%s", used < 0 ? "bad" : "unknown",
                      argv[i], kUsage);
         return 2;
+    }
+    // Started from the desktop entry: the data files go to the user's data directory (a font
+    // folder given relative to where the program started still names the same folder).
+    if (desktop) {
+        std::string& fonts = device.window.fontDir;
+        if (!fonts.empty()) fonts = std::filesystem::absolute(fonts).string();
+        if (std::string error; !EnterDataDirectory(DesktopDataDirectory(), error)) {
+            std::fprintf(stderr, "morvanta: %s\n", error.c_str());
+            return 1;
+        }
     }
     return Play(noMouse, device);
 }

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Regenerates the README's pictures, docs/title.png, docs/board.png and docs/winner.png: the
+# game is run on the headless device with scripted keys, its screens are rendered by the window
+# device's renderer (build/pictures) and ImageMagick scales them to the monitor's 4:3 aspect
+# with whole pixels. Builds what is missing first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if ! command -v convert >/dev/null; then
+    echo "screenshots.sh: ImageMagick's convert is missing (Debian package imagemagick)" >&2
+    exit 1
+fi
+if [[ -f build/CMakeCache.txt ]]; then
+    cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target pictures >/dev/null
+else
+    bash scripts/setup.sh
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+build/pictures screens "$work"
+mkdir -p docs
+for name in title board winner; do
+    # 720 x 400 shown at 4:3 is 720 x 540; -strip keeps the file the same from run to run.
+    convert "$work/$name.bmp" -filter point -resize '720x540!' -strip \
+        -define png:exclude-chunks=date,time "docs/$name.png"
+    echo "docs/$name.png"
+done

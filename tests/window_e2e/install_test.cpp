@@ -1,0 +1,139 @@
+// What `cmake --install` puts in place beside the program: the desktop entry that starts the
+// window, and the icon, which must be the title's computer picture as the game draws it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "scripted_run.h"
+#include "support/tmux.h"  // RunCommand
+#include "support/x_display.h"
+#include "window_render.h"
+
+namespace {
+
+// The keys of the [Desktop Entry] group.
+std::map<std::string, std::string> DesktopEntry(const std::string& text) {
+    std::map<std::string, std::string> keys;
+    std::istringstream in(text);
+    bool inGroup = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.front() == '[') {
+            inGroup = line == "[Desktop Entry]";
+        } else if (inGroup && line.find('=') != std::string::npos) {
+            keys[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+        }
+    }
+    return keys;
+}
+
+// The icon drawn as the game's SVG writer writes it: rectangles and uses of groups made of
+// rectangles, in the picture's own pixels (before the aspect transform). Pixels no rectangle
+// covers stay `clear`.
+Picture RasteriseIcon(const std::string& svg, int width, int height, uint32_t clear) {
+    Picture p{width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, clear)};
+    const std::regex rect(
+        R"re(<rect x="(\d+)" y="(\d+)" width="(\d+)" height="(\d+)" fill="#([0-9A-F]{6})"/>)re");
+    auto fill = [&](const std::string& rects, int dx, int dy) {
+        for (std::sregex_iterator m(rects.begin(), rects.end(), rect), end; m != end; ++m) {
+            const int x0 = std::stoi((*m)[1]) + dx, y0 = std::stoi((*m)[2]) + dy;
+            const uint32_t colour = static_cast<uint32_t>(std::stoul((*m)[5], nullptr, 16));
+            for (int y = y0; y < y0 + std::stoi((*m)[4]); ++y) {
+                for (int x = x0; x < x0 + std::stoi((*m)[3]); ++x) {
+                    if (x < width && y < height)
+                        p.pixels[static_cast<size_t>(y) * width + x] = colour;
+                }
+            }
+        }
+    };
+    std::map<std::string, std::string> groups;
+    const std::regex group(R"re(<g id="(\w+)">(.*?)</g>)re");
+    for (std::sregex_iterator m(svg.begin(), svg.end(), group), end; m != end; ++m) {
+        groups[(*m)[1]] = (*m)[2];
+    }
+    const std::string body = svg.substr(svg.find("<g transform"));
+    const std::regex item(R"re((<rect [^>]*/>)|<use xlink:href="#(\w+)" x="(\d+)" y="(\d+)"/>)re");
+    for (std::sregex_iterator m(body.begin(), body.end(), item), end; m != end; ++m) {
+        if ((*m)[1].matched) {
+            fill((*m)[1], 0, 0);
+        } else {
+            fill(groups[(*m)[2]], std::stoi((*m)[3]), std::stoi((*m)[4]));
+        }
+    }
+    return p;
+}
+
+class Install : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const Finished install =
+            RunCommand({CMAKE_COMMAND, "--install", MORVANTA_BUILD_DIR, "--prefix", prefix.Path()});
+        ASSERT_EQ(install.status, 0) << install.out << install.err;
+    }
+    ScratchDirectory prefix;
+};
+
+TEST_F(Install, TheDesktopEntryStartsTheWindowWithTheDataInTheUsersDirectory) {
+    const auto text = FileBytes(prefix.Path() + "/share/applications/morvanta.desktop");
+    ASSERT_TRUE(text.has_value());
+    auto keys = DesktopEntry(*text);
+    EXPECT_EQ(keys["Type"], "Application");
+    EXPECT_EQ(keys["Terminal"], "false");
+    EXPECT_EQ(keys["Icon"], "morvanta");
+    EXPECT_EQ(keys["Exec"], "morvanta --window --desktop");
+    EXPECT_EQ(keys["TryExec"], "morvanta");
+    EXPECT_FALSE(keys["Name"].empty());
+    EXPECT_NE((";" + keys["Categories"]).find(";Game;"), std::string::npos) << keys["Categories"];
+    if (RunCommand({"sh", "-c", "command -v desktop-file-validate"}).status == 0) {
+        const Finished valid = RunCommand(
+            {"desktop-file-validate", prefix.Path() + "/share/applications/morvanta.desktop"});
+        EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+    }
+}
+
+TEST_F(Install, TheIconIsTheTitlesComputerPicture) {
+    const auto svg = FileBytes(prefix.Path() + "/share/icons/hicolor/scalable/apps/morvanta.svg");
+    ASSERT_TRUE(svg.has_value());
+    // Square, the picture (52 x 21 cells of 9 x 16 pixels) stretched to the monitor's aspect.
+    EXPECT_NE(svg->find(R"(viewBox="0 0 468 468")"), std::string::npos);
+    EXPECT_NE(svg->find("scale(1 1.35)"), std::string::npos);
+
+    GlyphAtlas atlas;
+    std::string error;
+    ASSERT_TRUE(LoadGlyphAtlas("", atlas, error)) << error;
+    const Screenshot title = RunToScreen([](HeadlessDevice& d) { d.Type(" "); }, false);
+    ASSERT_EQ(title.video.rows, 25);
+    const std::vector<uint32_t> screen = title.Render(atlas, true, false);
+    constexpr uint32_t kClear = 0xFF000000;
+    const int width = 52 * kCellWidth, height = 21 * 16, left = 15 * kCellWidth, top = 16;
+    const Picture icon = RasteriseIcon(*svg, width, height, kClear);
+    long differ = 0, clear = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint32_t drawn = screen[static_cast<size_t>(top + y) * kPictureWidth + left + x];
+            const uint32_t shown = icon.At(x, y);
+            // Only black around the picture may be left clear.
+            if (shown == kClear) {
+                ++clear;
+                differ += drawn != 0;
+            } else {
+                differ += shown != drawn;
+            }
+        }
+    }
+    EXPECT_EQ(differ, 0);
+    // The black around the monitor and the system unit is clear: the corners, the sides of
+    // the neck and foot, the row between foot and unit.
+    EXPECT_EQ(icon.At(0, 0), kClear);
+    EXPECT_EQ(icon.At(width - 1, 13 * 16 - 1), kClear);
+    EXPECT_EQ(icon.At(width / 2, 14 * 16 - 16 + 8), kClear);  // row 15 of the screen
+    EXPECT_GT(clear, 0);
+    // The black of the shaded screen inside the monitor's grey stays black (the top left pixel
+    // of the shade at row 3, column 28).
+    EXPECT_EQ(icon.At(12 * kCellWidth, 16), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// The window game fixture: the program on Xvfb beside its offscreen twin.
+#include "support/window_game.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "scripted_run.h"
+#include "window_render.h"
+
+namespace {
+
+double Seconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+std::string ShownAs(const Picture& shot, const std::vector<uint32_t>& rendering, int rows) {
+    if (shot.width % kPictureWidth != 0 || shot.width == 0 || shot.height < kPictureHeight) {
+        return "the window is " + std::to_string(shot.width) + " x " + std::to_string(shot.height);
+    }
+    const int across = shot.width / kPictureWidth;
+    // The first pixel of window row y that differs from picture row `source`; -1 when none.
+    auto differs = [&](int y, int source) {
+        for (int x = 0; x < shot.width; ++x) {
+            const uint32_t wanted =
+                rendering[static_cast<size_t>(source) * kPictureWidth + x / across];
+            if (shot.At(x, y) != wanted) return x / across;
+        }
+        return -1;
+    };
+    // Window row y shows a picture row near y * 400 / height (either way of rounding), each
+    // picture row in order, none left out: the picture rows it may show at y, given those it
+    // may have shown at y - 1.
+    std::vector<int> possible = {0};
+    for (int y = 0; y < shot.height; ++y) {
+        const int nearest = (2 * y + 1) * kPictureHeight / (2 * shot.height);
+        std::vector<int> next;
+        for (int source = std::max(0, nearest - 1);
+             source <= std::min(kPictureHeight - 1, nearest + 1); ++source) {
+            const bool follows =
+                y == 0
+                    ? source == 0
+                    : std::find(possible.begin(), possible.end(), source) != possible.end() ||
+                          std::find(possible.begin(), possible.end(), source - 1) != possible.end();
+            if (follows && differs(y, source) < 0) next.push_back(source);
+        }
+        if (next.empty()) {
+            const int x = std::max(0, differs(y, nearest));
+            return "window row " + std::to_string(y) + " does not show picture row " +
+                   std::to_string(nearest) + " or a neighbour (cell " +
+                   std::to_string(nearest / CellHeight(rows) + 1) + ", " +
+                   std::to_string(x / kCellWidth + 1) + " differs)";
+        }
+        possible = next;
+    }
+    if (possible.back() != kPictureHeight - 1) return "the window ends before the picture does";
+    return "";
+}
+
+void WindowGameTest::SetUp() {
+    if (const std::string missing = MissingXTools(); !missing.empty()) {
+        GTEST_SKIP() << "the window tests need Xvfb, xdotool and ImageMagick's import; missing: "
+                     << missing << " (bash scripts/setup.sh --test installs them)";
+    }
+    server = std::make_unique<XServer>();
+    ASSERT_TRUE(server->Running()) << server->Error();
+    x = std::make_unique<XClient>(server->Display());
+    std::string error;
+    ASSERT_TRUE(LoadGlyphAtlas("", atlas, error)) << error;
+    scratch = std::make_unique<ScratchDirectory>();
+    directory = scratch->Path();
+}
+
+void WindowGameTest::Start(const std::vector<std::string>& args, const std::string& dir,
+                           const std::vector<std::string>& environment) {
+    // The pointer off the window: it enters it only when a test moves it there.
+    x->Xdotool({"mousemove", "0", "0", "getmouselocation"});
+    std::vector<std::string> argv = {MORVANTA_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    program = std::make_unique<XProgram>(argv, server->Display(), dir.empty() ? directory : dir,
+                                         environment);
+    window = x->WaitForWindow(program->Pid());
+    ASSERT_NE(window, 0u) << "no window; the program said: " << program->Output();
+    x->Focus(window);
+}
+
+void WindowGameTest::SeedFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(directory + "/" + name, std::ios::binary) << bytes;
+    files.emplace_back(name, bytes);
+}
+
+void WindowGameTest::Key(const std::string& xName, const std::string& pcKey) {
+    x->Key({xName});
+    script.push_back([pcKey](HeadlessDevice& d) { d.Key(pcKey); });
+}
+
+void WindowGameTest::Type(const std::string& text) {
+    x->Type(text);
+    script.push_back([text](HeadlessDevice& d) { d.Type(text); });
+}
+
+void WindowGameTest::Click(int rows, int row, int column) {
+    const Geometry g = x->WindowGeometry(window);
+    const int cellHeight = CellHeight(rows);
+    // The middle of the cell in the picture, then in the window (no bars at the opening size).
+    const int px = (column - 1) * kCellWidth + kCellWidth / 2;
+    const int py = (row - 1) * cellHeight + cellHeight / 2;
+    x->Click(window, px * g.width / kPictureWidth, py * g.height / kPictureHeight);
+    script.push_back(
+        [row, column](HeadlessDevice& d) { d.MoveMouse(row, column).Click(row, column); });
+}
+
+testing::AssertionResult WindowGameTest::Shows(const std::string& what, double seconds) {
+    const auto steps = script;
+    const Screenshot expected = RunToScreen(
+        [&steps](HeadlessDevice& d) {
+            for (const auto& step : steps) step(d);
+        },
+        mouse, files);
+    std::vector<std::vector<uint32_t>> looks;
+    for (bool blink : {true, false}) {
+        for (bool cursor : {true, false}) looks.push_back(expected.Render(atlas, blink, cursor));
+    }
+    const double end = Seconds() + seconds;
+    Picture shot;
+    std::string why;
+    do {
+        shot = x->Shot(window);
+        for (const auto& look : looks) {
+            why = ShownAs(shot, look, expected.video.rows);
+            if (why.empty()) return testing::AssertionSuccess();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (Seconds() < end && program->Running());
+    Picture wanted{kPictureWidth, kPictureHeight, looks[0]};
+    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    return testing::AssertionFailure()
+           << "the window does not show " << what << ": " << why << "; window "
+           << KeepPicture(shot, name + "-shown") << ", expected "
+           << KeepPicture(wanted, name + "-expected")
+           << (program->Running() ? "" : "; the program has ended: " + program->Output());
+}
+
+testing::AssertionResult WindowGameTest::EndsWith(int status, double seconds) {
+    int ended = -1;
+    if (!program->WaitForEnd(ended, seconds)) {
+        return testing::AssertionFailure() << "still running after " << seconds << " s";
+    }
+    if (ended != status) {
+        return testing::AssertionFailure()
+               << "ended with " << ended << ", not " << status << ": " << program->Output();
+    }
+    return testing::AssertionSuccess();
+}
+
+void WindowGameTest::ToOptions() {
+    ASSERT_TRUE(Shows("the title"));
+    Key("space", " ");
+    ASSERT_TRUE(Shows("the title's second stage"));
+    Key("s", "s");
+    ASSERT_TRUE(Shows("the shareware page"));
+    Key("space", " ");
+    ASSERT_TRUE(Shows("the options menu"));
+}
+
+void WindowGameTest::ToFirstTurn() {
+    Click(25, 9, 28);
+    ASSERT_TRUE(Shows("the mouse question"));
+    Click(50, 44, 5);
+    ASSERT_TRUE(Shows("the name of the first player asked"));
+    Type("ann");
+    Key("Return", "\r");
+    ASSERT_TRUE(Shows("the name of the second player asked"));
+    Type("bob");
+    Key("Return", "\r");
+    ASSERT_TRUE(Shows("the first turn"));
+}
