@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (and, with --test, those the tests need), then
-# configures and builds into build/. Safe to run again: it installs only what is missing.
+# configures and builds into build/ (with --fuzz it only installs the fuzzers' compiler). Safe to
+# run again: it installs only what is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make pkg-config libncurses-dev libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-pc)
 tests=OFF
+build=yes
+# --fuzz: only the fuzzers' compiler and runtime (scripts/fuzz.sh builds with them itself).
+if [[ "${1:-}" == "--fuzz" ]]; then
+    packages+=(clang libclang-rt-dev)
+    build=no
+fi
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev tmux libvterm-dev clang-format git)
     # The window tests: a virtual X server, real X input, screenshots, and Xlib for the close
@@ -40,6 +47,7 @@ if ((${#missing[@]})); then
         "${missing[@]}"
 fi
 
+[[ $build == yes ]] || exit 0
 jobs=$(nproc 2>/dev/null || echo 2)
 # The game alone needs no test libraries; the tests and benchmarks are built only with --test.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANTA_TESTS=$tests \
