@@ -5,29 +5,11 @@
 #include <cwchar>
 
 #include "cp437.h"
+#include "pc_keys.h"
 
 namespace {
 
 constexpr char kEsc = '\x1b';
-
-// PC scan codes of the keys without a character.
-enum Scan : int {
-    kF1 = 59,
-    kF10 = 68,
-    kHome = 71,
-    kUp = 72,
-    kPageUp = 73,
-    kLeft = 75,
-    kRight = 77,
-    kEnd = 79,
-    kDown = 80,
-    kPageDown = 81,
-    kInsert = 82,
-    kDelete = 83,
-    kF11 = 133,
-    kF12 = 134,
-    kBackTab = 15,
-};
 
 // The longest control sequence worth waiting for; anything longer is noise. The limit is on
 // the bytes themselves, never on how many have arrived, so that a sequence is kept or dropped
@@ -41,7 +23,7 @@ InputEvent KeyEvent(std::string key) {
 }
 
 InputEvent ScanKey(int scan) {
-    return KeyEvent(std::string{'\0', static_cast<char>(scan)});
+    return KeyEvent(ExtendedKey(scan));
 }
 
 // The key of a final byte after CSI or SS3 (cursor keys, Home, End, F1-F4), 0 if none.

@@ -2,29 +2,9 @@
 #include "window_input.h"
 
 #include "cp437.h"
+#include "pc_keys.h"
 
 namespace {
-
-// PC scan codes of the keys without a character.
-enum Scan : int {
-    kBackTab = 15,
-    kF1 = 59,
-    kHome = 71,
-    kUp = 72,
-    kPageUp = 73,
-    kLeft = 75,
-    kRight = 77,
-    kEnd = 79,
-    kDown = 80,
-    kPageDown = 81,
-    kInsert = 82,
-    kDelete = 83,
-    kF12 = 134,
-};
-
-std::string ScanKey(int scan) {
-    return std::string{'\0', static_cast<char>(scan)};
-}
 
 // The scan code of a navigation key, 0 when it is none. The keypad's keys count only with
 // Num Lock off (with it on they type digits, which arrive as text).
@@ -110,16 +90,16 @@ std::string PcKeyOfPress(SDL_Keycode key, uint16_t mod) {
         case SDLK_BACKSPACE:
             return "\b";
         case SDLK_TAB:
-            return shift ? ScanKey(kBackTab) : "\t";
+            return shift ? ExtendedKey(kBackTab) : "\t";
         case SDLK_ESCAPE:
             return "\x1b";
         case SDLK_F12:
-            return ScanKey(kF12);
+            return ExtendedKey(kF12);
         default:
             break;
     }
-    if (key >= SDLK_F1 && key <= SDLK_F10) return ScanKey(kF1 + (key - SDLK_F1));
-    if (int scan = NavigationScan(key, (mod & KMOD_NUM) != 0); scan != 0) return ScanKey(scan);
+    if (key >= SDLK_F1 && key <= SDLK_F10) return ExtendedKey(kF1 + (key - SDLK_F1));
+    if (int scan = NavigationScan(key, (mod & KMOD_NUM) != 0); scan != 0) return ExtendedKey(scan);
     // Ctrl with a letter types no text: the PC's control character, as a terminal sends it.
     if (ctrl && key >= SDLK_a && key <= SDLK_z)
         return std::string(1, static_cast<char>(key - SDLK_a + 1));
