@@ -39,6 +39,11 @@ long VoluntarySwitches() {
     return usage.ru_nvcsw;
 }
 
+double CpuSeconds(const rusage& usage) {
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
 // The game's own board screen with its side panel, drawn on the headless device.
 VideoMemory BoardScreen() {
     HeadlessDevice device;
@@ -109,10 +114,12 @@ void Idle(WindowDevice& device, const char* what, double seconds, bool blinking)
     NullSink sink;
     device.Wait(device.Now(), false, sink);  // what is pending (the window's own events)
     long switches = VoluntarySwitches();
-    uint64_t wakeups = device.Wakeups(), draws = device.Draws();
+    uint64_t wakeups = device.Wakeups(), draws = device.Draws(), polls = device.Polls();
+    uint64_t early = device.EarlyWakeups();
     auto t = Clock::now();
-    rusage before{}, after{};
+    rusage before{}, after{}, threadBefore{}, threadAfter{};
     getrusage(RUSAGE_SELF, &before);
+    getrusage(RUSAGE_THREAD, &threadBefore);
     if (blinking) {
         while (Since(t) < seconds) PollKey();  // each empty poll after the first waits
     } else {
@@ -120,14 +127,16 @@ void Idle(WindowDevice& device, const char* what, double seconds, bool blinking)
         while (device.Now() < deadline) device.Wait(deadline, true, sink);
     }
     getrusage(RUSAGE_SELF, &after);
+    getrusage(RUSAGE_THREAD, &threadAfter);
     double elapsed = Since(t);
-    double cpu = (after.ru_utime.tv_sec - before.ru_utime.tv_sec) +
-                 (after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
-                 (after.ru_utime.tv_usec - before.ru_utime.tv_usec) * 1e-6 +
-                 (after.ru_stime.tv_usec - before.ru_stime.tv_usec) * 1e-6;
-    std::printf("  %-22s %6.2f sleeps/s, %6.2f wake-ups/s, %6.2f draws/s, CPU %.2f%%\n", what,
-                (VoluntarySwitches() - switches) / elapsed, (device.Wakeups() - wakeups) / elapsed,
-                (device.Draws() - draws) / elapsed, 100 * cpu / elapsed);
+    double cpu = CpuSeconds(after) - CpuSeconds(before);
+    double mainCpu = CpuSeconds(threadAfter) - CpuSeconds(threadBefore);
+    std::printf(
+        "  %-14s %5.2f wake-ups/s (%.2f early), %5.2f polls/s, %5.2f draws/s, %5.2f context "
+        "switches/s; CPU %.2f%% (main thread %.2f%%)\n",
+        what, (device.Wakeups() - wakeups) / elapsed, (device.EarlyWakeups() - early) / elapsed,
+        (device.Polls() - polls) / elapsed, (device.Draws() - draws) / elapsed,
+        (VoluntarySwitches() - switches) / elapsed, 100 * cpu / elapsed, 100 * mainCpu / elapsed);
     AttachDevice(nullptr);
 }
 
