@@ -45,6 +45,14 @@ TEST_P(WindowDeviceTest, DrawsOnlyWhatChangedAndNothingForTheSameFrame) {
     uint64_t before = device->Draws();
     device->Present(dark);
     EXPECT_EQ(device->Draws(), before);
+    // Nor a blinking glyph in its own background colour, nor a blank of another code.
+    video.At(3, 3) = Cell{'X', 0x91};
+    device->Present(FrameOf(video));
+    before = device->Draws();
+    device->Present(dark);
+    video.At(3, 3) = Cell{0, 0x91};
+    device->Present(dark);
+    EXPECT_EQ(device->Draws(), before);
 }
 
 TEST_P(WindowDeviceTest, ExposeResetAndResizeDrawTheLastPictureAgain) {
