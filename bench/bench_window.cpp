@@ -9,7 +9,8 @@
 // 3. Latency: a key pushed into SDL's queue until the present of the screen that shows it.
 // 4. Start-up: fonts loaded and window open, then the first frame shown.
 //
-// Usage: bench_window [--seconds N]   (N: idle stretch, 5 by default)
+// Usage: bench_window [--seconds N] [--renderer]   (N: idle stretch, 5 by default; --renderer:
+// the picture through SDL's renderer even where the window's own pixels could take it)
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -37,6 +38,11 @@ long VoluntarySwitches() {
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
     return usage.ru_nvcsw;
+}
+
+double CpuSeconds(const rusage& usage) {
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
 // The game's own board screen with its side panel, drawn on the headless device.
@@ -88,7 +94,8 @@ void Drawing(WindowDevice& device, const GlyphAtlas& atlas) {
     uint64_t draws = device.Draws();
     device.Present(frame);
     device.Present(frame);
-    std::printf("Drawing (80 x 50 board screen, window %s):\n", SDL_GetCurrentVideoDriver());
+    std::printf("Drawing (80 x 50 board screen, window %s, %s):\n", SDL_GetCurrentVideoDriver(),
+                device.Drawing() == WindowDrawing::Surface ? "its own pixels" : "renderer");
     std::printf("  RenderFrame into memory        %8.3f ms\n", render * 1e3);
     std::printf("  full present through SDL       %8.3f ms\n", full * 1e3);
     std::printf("  one changed cell               %8.3f ms\n", one * 1e3);
@@ -98,7 +105,7 @@ void Drawing(WindowDevice& device, const GlyphAtlas& atlas) {
 
 // Waits for `seconds` through the console's own idle loop (a key poll repeated) on the screen
 // as it stands, and prints what the waiting cost.
-void Idle(WindowDevice& device, const char* what, double seconds, bool blinking) {
+void Idle(WindowDevice& device, const char* what, double seconds, bool blinking, bool cursor) {
     AttachDevice(&device);
     SetScreenSize(80, 50);
     SetColors(blinking ? 16 + 14 : 14, 1);
@@ -106,13 +113,18 @@ void Idle(WindowDevice& device, const char* what, double seconds, bool blinking)
     MoveCursor(25, 30);
     WriteText("MORVANTA IDLES HERE");
     PresentNow();
+    Frame frame = CurrentFrame();
+    frame.cursorVisible = cursor;  // as while a name is typed (the device blinks it on its own)
+    device.Present(frame);
     NullSink sink;
     device.Wait(device.Now(), false, sink);  // what is pending (the window's own events)
     long switches = VoluntarySwitches();
-    uint64_t wakeups = device.Wakeups(), draws = device.Draws();
+    uint64_t wakeups = device.Wakeups(), draws = device.Draws(), polls = device.Polls();
+    uint64_t early = device.EarlyWakeups();
     auto t = Clock::now();
-    rusage before{}, after{};
+    rusage before{}, after{}, threadBefore{}, threadAfter{};
     getrusage(RUSAGE_SELF, &before);
+    getrusage(RUSAGE_THREAD, &threadBefore);
     if (blinking) {
         while (Since(t) < seconds) PollKey();  // each empty poll after the first waits
     } else {
@@ -120,14 +132,16 @@ void Idle(WindowDevice& device, const char* what, double seconds, bool blinking)
         while (device.Now() < deadline) device.Wait(deadline, true, sink);
     }
     getrusage(RUSAGE_SELF, &after);
+    getrusage(RUSAGE_THREAD, &threadAfter);
     double elapsed = Since(t);
-    double cpu = (after.ru_utime.tv_sec - before.ru_utime.tv_sec) +
-                 (after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
-                 (after.ru_utime.tv_usec - before.ru_utime.tv_usec) * 1e-6 +
-                 (after.ru_stime.tv_usec - before.ru_stime.tv_usec) * 1e-6;
-    std::printf("  %-22s %6.2f sleeps/s, %6.2f wake-ups/s, %6.2f draws/s, CPU %.2f%%\n", what,
-                (VoluntarySwitches() - switches) / elapsed, (device.Wakeups() - wakeups) / elapsed,
-                (device.Draws() - draws) / elapsed, 100 * cpu / elapsed);
+    double cpu = CpuSeconds(after) - CpuSeconds(before);
+    double mainCpu = CpuSeconds(threadAfter) - CpuSeconds(threadBefore);
+    std::printf(
+        "  %-14s %5.2f wake-ups/s (%.2f early), %5.2f polls/s, %5.2f draws/s, %5.2f context "
+        "switches/s; CPU %.2f%% (main thread %.2f%%)\n",
+        what, (device.Wakeups() - wakeups) / elapsed, (device.EarlyWakeups() - early) / elapsed,
+        (device.Polls() - polls) / elapsed, (device.Draws() - draws) / elapsed,
+        (VoluntarySwitches() - switches) / elapsed, 100 * cpu / elapsed, 100 * mainCpu / elapsed);
     AttachDevice(nullptr);
 }
 
@@ -165,12 +179,13 @@ void Latency(WindowDevice& device) {
 
 int main(int argc, char** argv) {
     double seconds = 5;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atof(argv[++i]);
-    }
-    auto t = Clock::now();
     WindowOptions options;
     options.scale = 2;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) seconds = std::atof(argv[++i]);
+        if (std::strcmp(argv[i], "--renderer") == 0) options.drawing = WindowDrawing::Renderer;
+    }
+    auto t = Clock::now();
     WindowDevice device(options);
     std::string error;
     if (!device.Start(error)) {
@@ -191,14 +206,15 @@ int main(int argc, char** argv) {
     }
     double fonts = Since(t);
     std::printf(
-        "Start-up: device started (fonts, window, renderer) %.1f ms, first frame shown at "
+        "Start-up: device started (fonts, window) %.1f ms, first frame shown at "
         "%.1f ms; the fonts alone %.1f ms\n",
         open * 1e3, first * 1e3, fonts * 1e3);
 
     Drawing(device, atlas);
     std::printf("Idling for %.0f s (window %s):\n", seconds, SDL_GetCurrentVideoDriver());
-    Idle(device, "still screen", seconds, false);
-    Idle(device, "blinking cell", seconds, true);
+    Idle(device, "still screen", seconds, false, false);
+    Idle(device, "blinking cell", seconds, true, false);
+    Idle(device, "cursor shown", seconds, false, true);
     Latency(device);
     device.Restore();
     return 0;

@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++ cmake make pkg-config libncurses-dev libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-pc)
+# libx11-dev: the window device asks Xlib itself whether its window was destroyed.
+packages=(g++ cmake make pkg-config libncurses-dev libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-pc libx11-dev)
 tests=OFF
 build=yes
 # --fuzz: only the fuzzers' compiler and runtime (scripts/fuzz.sh builds with them itself).
@@ -15,9 +16,9 @@ if [[ "${1:-}" == "--fuzz" ]]; then
 fi
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev tmux libvterm-dev clang-format git)
-    # The window tests: a virtual X server, real X input, screenshots, and Xlib for the close
-    # button's message; ImageMagick also makes the README's pictures (scripts/screenshots.sh).
-    packages+=(xvfb xdotool imagemagick libx11-dev)
+    # The window tests: a virtual X server, real X input and screenshots; ImageMagick also makes
+    # the README's pictures (scripts/screenshots.sh).
+    packages+=(xvfb xdotool imagemagick)
     tests=ON
 fi
 

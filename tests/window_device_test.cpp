@@ -6,7 +6,17 @@
 
 namespace {
 
-using WindowDeviceTest = WindowTest;
+// Each case once for each way the picture reaches the window.
+class WindowDeviceTest : public WindowTest, public ::testing::WithParamInterface<WindowDrawing> {
+  protected:
+    void OpenAtScaleOne() {
+        WindowOptions options;
+        options.scale = 1;
+        options.drawing = GetParam();
+        Open(options);
+        ASSERT_EQ(device->Drawing(), GetParam());
+    }
+};
 
 Frame FrameOf(const VideoMemory& video) {
     Frame frame;
@@ -14,10 +24,8 @@ Frame FrameOf(const VideoMemory& video) {
     return frame;
 }
 
-TEST_F(WindowDeviceTest, DrawsOnlyWhatChangedAndNothingForTheSameFrame) {
-    WindowOptions options;
-    options.scale = 1;
-    Open(options);
+TEST_P(WindowDeviceTest, DrawsOnlyWhatChangedAndNothingForTheSameFrame) {
+    ASSERT_NO_FATAL_FAILURE(OpenAtScaleOne());
     VideoMemory video;
     device->Present(FrameOf(video));
     uint64_t draws = device->Draws();
@@ -37,12 +45,18 @@ TEST_F(WindowDeviceTest, DrawsOnlyWhatChangedAndNothingForTheSameFrame) {
     uint64_t before = device->Draws();
     device->Present(dark);
     EXPECT_EQ(device->Draws(), before);
+    // Nor a blinking glyph in its own background colour, nor a blank of another code.
+    video.At(3, 3) = Cell{'X', 0x91};
+    device->Present(FrameOf(video));
+    before = device->Draws();
+    device->Present(dark);
+    video.At(3, 3) = Cell{0, 0x91};
+    device->Present(dark);
+    EXPECT_EQ(device->Draws(), before);
 }
 
-TEST_F(WindowDeviceTest, ExposeResetAndResizeDrawTheLastPictureAgain) {
-    WindowOptions options;
-    options.scale = 1;
-    Open(options);
+TEST_P(WindowDeviceTest, ExposeResetAndResizeDrawTheLastPictureAgain) {
+    ASSERT_NO_FATAL_FAILURE(OpenAtScaleOne());
     VideoMemory video;
     video.At(1, 1) = Cell{0xDB, 0x0F};
     device->Present(FrameOf(video));
@@ -76,10 +90,8 @@ TEST_F(WindowDeviceTest, ExposeResetAndResizeDrawTheLastPictureAgain) {
 }
 
 // The picture at 4:3 in a wider window: black bars beside it, the picture's own colours inside.
-TEST_F(WindowDeviceTest, PictureSitsCentredBetweenBlackBars) {
-    WindowOptions options;
-    options.scale = 1;
-    Open(options);
+TEST_P(WindowDeviceTest, PictureSitsCentredBetweenBlackBars) {
+    ASSERT_NO_FATAL_FAILURE(OpenAtScaleOne());
     VideoMemory video;
     video.rows = 50;
     for (Cell& cell : video.cells) cell = Cell{0x00, 0x10};  // all blue
@@ -100,10 +112,8 @@ TEST_F(WindowDeviceTest, PictureSitsCentredBetweenBlackBars) {
     EXPECT_EQ(wrong, 0);
 }
 
-TEST_F(WindowDeviceTest, CursorBlinksOnItsOwnWhileThePcWaits) {
-    WindowOptions options;
-    options.scale = 1;
-    Open(options);
+TEST_P(WindowDeviceTest, CursorBlinksOnItsOwnWhileThePcWaits) {
+    ASSERT_NO_FATAL_FAILURE(OpenAtScaleOne());
     VideoMemory video;
     Frame frame = FrameOf(video);
     frame.cursorVisible = true;
@@ -124,10 +134,8 @@ TEST_F(WindowDeviceTest, CursorBlinksOnItsOwnWhileThePcWaits) {
     EXPECT_EQ(device->Draws(), draws);
 }
 
-TEST_F(WindowDeviceTest, DesktopPointerHiddenOverThePictureOnly) {
-    WindowOptions options;
-    options.scale = 1;
-    Open(options);
+TEST_P(WindowDeviceTest, DesktopPointerHiddenOverThePictureOnly) {
+    ASSERT_NO_FATAL_FAILURE(OpenAtScaleOne());
     SDL_SetWindowSize(device->Window(), 1000, 540);
     RecordingSink sink;
     device->Wait(device->Now() + 0.05, false, sink);
@@ -147,10 +155,8 @@ TEST_F(WindowDeviceTest, DesktopPointerHiddenOverThePictureOnly) {
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
 }
 
-TEST_F(WindowDeviceTest, F11AndAltEnterToggleFullScreen) {
-    WindowOptions options;
-    options.scale = 1;
-    Open(options);
+TEST_P(WindowDeviceTest, F11AndAltEnterToggleFullScreen) {
+    ASSERT_NO_FATAL_FAILURE(OpenAtScaleOne());
     auto full = [&] {
         return (SDL_GetWindowFlags(device->Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
                SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -171,5 +177,59 @@ TEST_F(WindowDeviceTest, F11AndAltEnterToggleFullScreen) {
     press(SDLK_RETURN, KMOD_LALT);
     EXPECT_FALSE(full());
 }
+
+// Cells changed one present after another, at a size that is no whole multiple, leave the
+// window as one present of the last screen does: a part drawn on its own joins the rest
+// without a seam or a stale pixel.
+TEST_P(WindowDeviceTest, ChangesDrawnInPartsLeaveTheWholePicture) {
+    ASSERT_NO_FATAL_FAILURE(OpenAtScaleOne());
+    RecordingSink sink;
+    SDL_SetWindowSize(device->Window(), 1037, 781);
+    device->Wait(device->Now() + 0.05, false, sink);
+    VideoMemory video;
+    video.rows = 50;
+    for (Cell& cell : video.cells) cell = Cell{0xB1, 0x1E};
+    Frame frame = FrameOf(video);
+    device->Present(frame);
+    const Cell changes[][3] = {{Cell{'A', 0x4F}, Cell{0xC4, 0x0A}, Cell{' ', 0x20}},
+                               {Cell{'Z', 0x70}, Cell{0xCD, 0x1F}, Cell{0xDB, 0x8C}}};
+    for (const auto& change : changes) {
+        video.At(12, 5) = change[0];
+        video.At(25, 40) = change[1];
+        video.At(30, 61) = change[2];
+        for (int column = 10; column <= 30; ++column) video.At(33, column) = change[1];
+        device->Present(frame);
+    }
+    frame.blinkOn = false;  // the blinking cell's other phase, drawn on its own
+    device->Present(frame);
+    int width = 0, height = 0;
+    const std::vector<uint32_t> parts = ReadWindow(width, height);
+
+    WindowOptions options;
+    options.scale = 1;
+    options.drawing = GetParam();
+    WindowDevice whole(options);
+    std::string error;
+    ASSERT_TRUE(whole.Start(error)) << error;
+    whole.Present(frame);  // then resized: the whole picture drawn at once
+    SDL_SetWindowSize(whole.Window(), 1037, 781);
+    whole.Wait(whole.Now() + 0.05, false, sink);
+    std::vector<uint32_t> expected;
+    int expectedWidth = 0, expectedHeight = 0;
+    ASSERT_TRUE(whole.ReadWindow(expected, expectedWidth, expectedHeight));
+    whole.Restore();
+    ASSERT_EQ(width, expectedWidth);
+    ASSERT_EQ(height, expectedHeight);
+    int wrong = 0;
+    for (size_t i = 0; i < parts.size(); ++i) wrong += parts[i] != expected[i];
+    EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, WindowDeviceTest,
+                         ::testing::Values(WindowDrawing::Surface, WindowDrawing::Renderer),
+                         [](const ::testing::TestParamInfo<WindowDrawing>& drawing) {
+                             return drawing.param == WindowDrawing::Surface ? "surface"
+                                                                            : "renderer";
+                         });
 
 }  // namespace

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "support/test_names.h"
+#include "window_render.h"
 
 namespace {
 
@@ -94,6 +98,109 @@ INSTANTIATE_TEST_SUITE_P(
                       PointCase{"50 rows bottom right", kBarred, 50, 859, 539, 50, 80},
                       PointCase{"scaled three times", Placement{0, 0, 2160, 1620}, 25, 2159, 1619,
                                 25, 80}),
+    CaseName());
+
+// ScalePicture: the whole picture and a part of it, copied into a window of sentinel pixels.
+struct CopyCase {
+    std::string name;
+    Placement placement;
+    int windowWidth, windowHeight;
+};
+
+class ScalePictureTest : public ::testing::TestWithParam<CopyCase> {
+  protected:
+    static constexpr uint32_t kBar = 0xFF000000;  // no picture pixel has it
+
+    // Every picture pixel tells where it is: y * 720 + x.
+    ScalePictureTest() : picture(kPictureWidth * kPictureHeight) {
+        for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint32_t>(i);
+    }
+
+    std::vector<uint32_t> Copy(PixelRect from, PixelRect& shown) const {
+        const CopyCase& c = GetParam();
+        std::vector<uint32_t> window(static_cast<size_t>(c.windowWidth) * c.windowHeight, kBar);
+        shown = ScalePicture(c.placement, picture.data(), from, window.data(), c.windowWidth);
+        return window;
+    }
+
+    std::vector<uint32_t> picture;
+};
+
+// Each window pixel of the placement shows the picture pixel its centre falls on, and nothing
+// outside the placement is written.
+TEST_P(ScalePictureTest, WholePictureFillsThePlacementByNearestPixel) {
+    const CopyCase& c = GetParam();
+    const Placement& p = c.placement;
+    PixelRect shown;
+    std::vector<uint32_t> window = Copy({0, 0, kPictureWidth, kPictureHeight}, shown);
+    EXPECT_EQ(shown, (PixelRect{p.x, p.y, p.width, p.height}));
+    int wrong = 0;
+    for (int y = 0; y < c.windowHeight; ++y) {
+        for (int x = 0; x < c.windowWidth; ++x) {
+            const uint32_t got = window[static_cast<size_t>(y) * c.windowWidth + x];
+            const bool inside = x >= p.x && x < p.x + p.width && y >= p.y && y < p.y + p.height;
+            if (!inside) {
+                wrong += got != kBar;
+                continue;
+            }
+            const long px = got % kPictureWidth, py = got / kPictureWidth;
+            // The centre (x + 0.5, y + 0.5) of the window pixel lies in picture pixel (px, py).
+            const long cx2 = 2L * (x - p.x) + 1, cy2 = 2L * (y - p.y) + 1;
+            wrong += !(2 * px * p.width <= cx2 * kPictureWidth &&
+                       cx2 * kPictureWidth < 2 * (px + 1) * p.width &&
+                       2 * py * p.height <= cy2 * kPictureHeight &&
+                       cy2 * kPictureHeight < 2 * (py + 1) * p.height);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// A part of the picture writes just the window pixels the whole picture shows of that part, and
+// says which rectangle that is: a changed cell costs its own pixels only.
+TEST_P(ScalePictureTest, PartWritesExactlyItsOwnPixels) {
+    const CopyCase& c = GetParam();
+    PixelRect all;
+    const std::vector<uint32_t> whole = Copy({0, 0, kPictureWidth, kPictureHeight}, all);
+    for (PixelRect from : {PixelRect{0, 0, 9, 16}, PixelRect{9 * 39, 8 * 24, 9, 8},
+                           PixelRect{9 * 79, 16 * 24, 9, 16}, PixelRect{18, 8, 9 * 20, 24}}) {
+        PixelRect shown;
+        const std::vector<uint32_t> part = Copy(from, shown);
+        int wrong = 0, written = 0;
+        int left = c.windowWidth, top = c.windowHeight, right = 0, bottom = 0;
+        for (int y = 0; y < c.windowHeight; ++y) {
+            for (int x = 0; x < c.windowWidth; ++x) {
+                const size_t i = static_cast<size_t>(y) * c.windowWidth + x;
+                const uint32_t source = whole[i];
+                const bool ofPart =
+                    source != kBar && static_cast<int>(source % kPictureWidth) >= from.x &&
+                    static_cast<int>(source % kPictureWidth) < from.x + from.width &&
+                    static_cast<int>(source / kPictureWidth) >= from.y &&
+                    static_cast<int>(source / kPictureWidth) < from.y + from.height;
+                wrong += part[i] != (ofPart ? source : kBar);
+                if (!ofPart) continue;
+                ++written;
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x + 1);
+                bottom = std::max(bottom, y + 1);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << from.x << "," << from.y;
+        if (written > 0) {
+            EXPECT_EQ(shown, (PixelRect{left, top, right - left, bottom - top}));
+        } else {
+            EXPECT_EQ(shown.width * shown.height, 0);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placements, ScalePictureTest,
+    ::testing::Values(CopyCase{"as it stands", {0, 0, 720, 400}, 720, 400},
+                      CopyCase{"twice at 4 to 3", {0, 0, 1440, 1080}, 1440, 1080},
+                      CopyCase{"between bars at 4 to 3", {140, 0, 720, 540}, 1000, 540},
+                      CopyCase{"odd size between bars", {3, 5, 1031, 773}, 1037, 783},
+                      CopyCase{"smaller than the picture", {10, 0, 180, 135}, 200, 135}),
     CaseName());
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "window_input.h"
+#include "window_x11.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ bool WindowDevice::Start(std::string& error) {
         error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return false;
     }
+    StartWindowWatch();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -83,42 +85,78 @@ bool WindowDevice::Start(std::string& error) {
         SDL_GetDisplayUsableBounds(0, &usable);
         scale = OpeningScale(usable.w, usable.h - kTitleBarAllowance, options_.squarePixels);
     }
-    window_ =
-        SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         kPictureWidth * scale, PictureShownHeight(options_.squarePixels) * scale,
-                         SDL_WINDOW_RESIZABLE);
-    if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (window_ != nullptr && renderer_ == nullptr) {
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    WindowDrawing drawing = options_.drawing;
+    if (drawing == WindowDrawing::Automatic) {
+        const bool ownPixels = driver != nullptr && (std::strcmp(driver, "x11") == 0 ||
+                                                     std::strcmp(driver, "offscreen") == 0);
+        drawing = ownPixels ? WindowDrawing::Surface : WindowDrawing::Renderer;
     }
-    if (renderer_ != nullptr) {
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                     kPictureWidth, kPictureHeight);
+    // A window whose pixels are not plain 0x00RRGGBB words is drawn through the renderer.
+    bool open = OpenWindow(scale, drawing);
+    if (!open && drawing == WindowDrawing::Surface) {
+        CloseWindow();
+        open = OpenWindow(scale, WindowDrawing::Renderer);
     }
-    if (texture_ == nullptr || !StartSignals()) {
+    if (!open || !StartSignals()) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         Restore();
         return false;
     }
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    WatchWindowLoss(window_);
     SDL_SetWindowMinimumSize(window_, kCellWidth * kColumns / 4, kPictureHeight / 4);
     SDL_StartTextInput();
-    SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kPictureWidth * sizeof(uint32_t));
-    Show();
+    if (texture_ != nullptr) {
+        SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kPictureWidth * sizeof(uint32_t));
+    }
+    ShowAll();
     return true;
 }
 
-void WindowDevice::Restore() {
-    audio_.Shutdown();
-    StopSignals();
+bool WindowDevice::OpenWindow(int scale, WindowDrawing drawing) {
+    drawing_ = drawing;
+    // The window's own pixels, not a texture of SDL's own behind them.
+    if (drawing == WindowDrawing::Surface) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    window_ =
+        SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         kPictureWidth * scale, PictureShownHeight(options_.squarePixels) * scale,
+                         SDL_WINDOW_RESIZABLE);
+    if (window_ == nullptr) return false;
+    if (drawing == WindowDrawing::Surface) {
+        const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        const SDL_PixelFormat* f = surface != nullptr ? surface->format : nullptr;
+        return f != nullptr && f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 &&
+               f->Gmask == 0xFF00 && f->Bmask == 0xFF && f->Amask == 0;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ != nullptr) {
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                     kPictureWidth, kPictureHeight);
+    }
+    if (texture_ == nullptr) return false;
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    return true;
+}
+
+void WindowDevice::CloseWindow() {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
+    surface_ = nullptr;
+    surfaceWidth_ = surfaceHeight_ = 0;
+}
+
+void WindowDevice::Restore() {
+    audio_.Shutdown();
+    StopSignals();
+    CloseWindow();
+    FlushWindowWatch();
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoStarted_ = false;
+    StopWatchingWindowLoss();
     shownRows_ = 0;
 }
 
@@ -200,17 +238,47 @@ void WindowDevice::Draw(const Frame& frame) {
         }
     }
     shownRows_ = rows;
-    if (bottom == 0 || texture_ == nullptr) return;
-    SDL_Rect changed{(left - 1) * kCellWidth, (top - 1) * height, (right - left + 1) * kCellWidth,
-                     (bottom - top + 1) * height};
-    SDL_UpdateTexture(texture_, &changed, pixels_.data() + changed.y * kPictureWidth + changed.x,
-                      kPictureWidth * sizeof(uint32_t));
-    Show();
+    if (bottom == 0) return;
+    Show(PixelRect{(left - 1) * kCellWidth, (top - 1) * height, (right - left + 1) * kCellWidth,
+                   (bottom - top + 1) * height},
+         false);
 }
 
 // The picture, scaled and centred between black bars, on the window.
-void WindowDevice::Show() {
+void WindowDevice::Show(const PixelRect& changed, bool all) {
+    if (window_ == nullptr || WindowLost()) return;
+    if (drawing_ == WindowDrawing::Surface) {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (surface == nullptr) return;
+        // New pixels (the window was resized, or went full screen): all of it, bars and all.
+        if (surface != surface_ || surface->w != surfaceWidth_ || surface->h != surfaceHeight_) {
+            all = true;
+            surface_ = surface;
+            surfaceWidth_ = surface->w;
+            surfaceHeight_ = surface->h;
+        }
+        Placement p = PlacePicture(surface->w, surface->h, options_.squarePixels);
+        auto* out = static_cast<uint32_t*>(surface->pixels);
+        const int pitch = surface->pitch / static_cast<int>(sizeof(uint32_t));
+        if (all) {
+            SDL_FillRect(surface, nullptr, 0);
+            ScalePicture(p, pixels_.data(), {0, 0, kPictureWidth, kPictureHeight}, out, pitch);
+            SDL_UpdateWindowSurface(window_);
+        } else {
+            PixelRect shown = ScalePicture(p, pixels_.data(), changed, out, pitch);
+            if (shown.width == 0) return;
+            SDL_Rect rect{shown.x, shown.y, shown.width, shown.height};
+            SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+        }
+        ++draws_;
+        return;
+    }
     if (renderer_ == nullptr || texture_ == nullptr) return;
+    if (!all) {
+        SDL_Rect rect{changed.x, changed.y, changed.width, changed.height};
+        SDL_UpdateTexture(texture_, &rect, pixels_.data() + rect.y * kPictureWidth + rect.x,
+                          kPictureWidth * sizeof(uint32_t));
+    }
     Placement p = PicturePlacement();
     SDL_Rect to{p.x, p.y, p.width, p.height};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -220,13 +288,39 @@ void WindowDevice::Show() {
     ++draws_;
 }
 
+bool WindowDevice::OutputSize(int& width, int& height) const {
+    width = height = 0;
+    if (renderer_ != nullptr) return SDL_GetRendererOutputSize(renderer_, &width, &height) == 0;
+    if (window_ == nullptr) return false;
+    SDL_GetWindowSizeInPixels(window_, &width, &height);
+    return true;
+}
+
 Placement WindowDevice::PicturePlacement() const {
     int width = 0, height = 0;
-    if (renderer_ != nullptr) SDL_GetRendererOutputSize(renderer_, &width, &height);
+    OutputSize(width, height);
     return PlacePicture(width, height, options_.squarePixels);
 }
 
 bool WindowDevice::ReadWindow(std::vector<uint32_t>& pixels, int& width, int& height) {
+    if (drawing_ == WindowDrawing::Surface) {
+        SDL_Surface* surface = window_ != nullptr ? SDL_GetWindowSurface(window_) : nullptr;
+        if (surface == nullptr) return false;
+        if (surface != surface_ || surface->w != surfaceWidth_ || surface->h != surfaceHeight_) {
+            ShowAll();
+        }
+        width = surface->w;
+        height = surface->h;
+        pixels.assign(static_cast<size_t>(width) * height, 0);
+        for (int y = 0; y < height; ++y) {
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                  static_cast<long>(y) * surface->pitch);
+            for (int x = 0; x < width; ++x)
+                pixels[static_cast<size_t>(y) * width + x] = row[x] & 0xFFFFFF;
+        }
+        return true;
+    }
     if (renderer_ == nullptr || SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) {
         return false;
     }
@@ -245,7 +339,10 @@ bool WindowDevice::ReadWindow(std::vector<uint32_t>& pixels, int& width, int& he
 
 // The renderer lost what it held (a graphics driver reset): the whole picture again.
 void WindowDevice::Reupload(bool textureLost) {
-    if (renderer_ == nullptr) return;
+    if (renderer_ == nullptr) {
+        ShowAll();
+        return;
+    }
     if (textureLost) {
         if (texture_ != nullptr) SDL_DestroyTexture(texture_);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
@@ -254,13 +351,13 @@ void WindowDevice::Reupload(bool textureLost) {
         SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     }
     SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kPictureWidth * sizeof(uint32_t));
-    Show();
+    ShowAll();
 }
 
 void WindowDevice::ToggleFullScreen() {
     bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    Show();
+    ShowAll();
 }
 
 // ---- Time, input, sound -----------------------------------------------------------------------
@@ -286,21 +383,31 @@ void WindowDevice::Wait(double deadline, bool, InputSink& sink) {
         int got;
         if (until <= now) {
             got = SDL_PollEvent(&event);
+            ++polls_;
         } else if (until >= 1e9) {
             got = SDL_WaitEvent(&event);
+            ++wakeups_;
         } else {
-            double milliseconds = std::min(std::ceil((until - now) * 1000), 1e9);
+            // SDL counts the timeout on a millisecond clock that it reads truncated, so it may
+            // end up to a millisecond early: one more, or the edge would cost a second wake-up.
+            double milliseconds = std::min(std::ceil((until - now) * 1000) + 1, 1e9);
             got = SDL_WaitEventTimeout(&event, static_cast<int>(milliseconds));
+            ++wakeups_;
+            if (!got && Now() < until) ++earlyWakeups_;
         }
-        ++wakeups_;
         bool delivered = false;
         for (; got; got = SDL_PollEvent(&event)) delivered |= Handle(event, sink);
+        if (WindowLost()) {
+            sink.Stop(0);  // destroyed by another client: as the close button
+            return;
+        }
         if (delivered || Now() >= deadline) return;
     }
 }
 
 // One event; true when the sink was given something.
 bool WindowDevice::Handle(const SDL_Event& event, InputSink& sink) {
+    NoteWindowEvent(event);
     if (event.type == signalEvent_) {
         sink.Stop(128 + event.user.code);
         return true;
@@ -314,7 +421,7 @@ bool WindowDevice::Handle(const SDL_Event& event, InputSink& sink) {
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESTORED:
-                    Show();
+                    ShowAll();
                     break;
                 default:
                     break;
@@ -393,7 +500,7 @@ bool WindowDevice::HandleMouse(const SDL_Event& event, InputSink& sink) {
 void WindowDevice::PointerCell(int x, int y, int& row, int& column) {
     int windowWidth = 1, windowHeight = 1, width = 1, height = 1;
     SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    OutputSize(width, height);
     if (windowWidth > 0 && windowHeight > 0) {
         x = static_cast<int>(static_cast<long>(x) * width / windowWidth);
         y = static_cast<int>(static_cast<long>(y) * height / windowHeight);

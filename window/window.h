@@ -20,12 +20,19 @@
 #include "window_render.h"
 #include "window_scale.h"
 
+// How the picture reaches the window. Surface: scaled by the device itself into the window's
+// own pixels, and only the rectangle that changed handed on (X11's shared-memory images, the
+// offscreen driver); Renderer: the picture as a texture, scaled and presented whole by SDL's
+// renderer (where the window's pixels would themselves go through a renderer, e.g. Wayland).
+enum class WindowDrawing { Automatic, Surface, Renderer };
+
 struct WindowOptions {
     std::string fontDir;        // "" : find the fonts (fontconfig, then fonts-pc's folder)
     bool squarePixels = false;  // show 720 x 400 as square pixels, not at a 4:3 monitor's aspect
     bool mouse = true;          // false: the mouse is never read
     int scale = 0;              // the opening size as a multiple of the picture; 0: fit the desktop
     std::string title = "MORVANTA";
+    WindowDrawing drawing = WindowDrawing::Automatic;  // Automatic: Surface on X11 and offscreen
 };
 
 class WindowDevice : public Device {
@@ -55,15 +62,27 @@ class WindowDevice : public Device {
     SDL_Window* Window() const { return window_; }
     // The picture's place in the renderer's pixels.
     Placement PicturePlacement() const;
-    // Times the device woke from its event wait, and times it drew the window.
+    // How the picture reaches the window (never Automatic once started).
+    WindowDrawing Drawing() const { return drawing_; }
+    // Times the device woke from a sleep in its event wait (those before the time it asked
+    // for counted again in EarlyWakeups), looked at the events without sleeping, and drew the
+    // window.
     uint64_t Wakeups() const { return wakeups_; }
+    uint64_t EarlyWakeups() const { return earlyWakeups_; }
+    uint64_t Polls() const { return polls_; }
     uint64_t Draws() const { return draws_; }
     // The phase the text cursor was last drawn in (true: lit).
     bool CursorPhase() const { return cursorPhase_; }
 
   private:
+    bool OpenWindow(int scale, WindowDrawing drawing);
+    void CloseWindow();
     void Draw(const Frame& frame);
-    void Show();
+    // Shows rectangle `changed` of the picture (the whole window again when `all`, or when the
+    // window's pixels are new).
+    void Show(const PixelRect& changed, bool all);
+    void ShowAll() { Show({}, true); }
+    bool OutputSize(int& width, int& height) const;
     bool Handle(const SDL_Event& event, InputSink& sink);
     bool HandleMouse(const SDL_Event& event, InputSink& sink);
     void PointerCell(int x, int y, int& row, int& column);
@@ -77,6 +96,9 @@ class WindowDevice : public Device {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    WindowDrawing drawing_ = WindowDrawing::Renderer;
+    SDL_Surface* surface_ = nullptr;  // the window's pixels as last drawn whole (Surface)
+    int surfaceWidth_ = 0, surfaceHeight_ = 0;
     bool videoStarted_ = false;
     uint32_t signalEvent_ = 0;  // the SDL event type a signal arrives as
     int signalPipe_[2] = {-1, -1};
@@ -91,6 +113,6 @@ class WindowDevice : public Device {
     bool cursorPhase_ = true;  // the phase the cursor was drawn in
     int mouseRow_ = 0, mouseColumn_ = 0;
     bool desktopCursorShown_ = true;
-    uint64_t wakeups_ = 0, draws_ = 0;
+    uint64_t wakeups_ = 0, earlyWakeups_ = 0, polls_ = 0, draws_ = 0;
     uint64_t clockStart_ = 0;
 };

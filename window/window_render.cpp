@@ -30,8 +30,12 @@ CellLook LookOf(const Frame& frame, bool cursorPhaseOn, int row, int column) {
     }
     // The blank codes show only their background, in either blink phase.
     const bool blank = cell.code == 0 || cell.code == ' ' || cell.code == 0xFF;
-    look.glyph = !blank && ((attr & 0x80) == 0 || frame.blinkOn);
     look.attr = attr & 0x7F;
+    // A glyph in its own background colour shows nothing either: the cell's look is then its
+    // background alone, whatever the code and the blink phase, so no blink edge redraws it.
+    const bool unseen = (look.attr & 0x0F) == (look.attr >> 4);
+    look.glyph = !blank && !unseen && ((attr & 0x80) == 0 || frame.blinkOn);
+    if (!look.glyph) look.code = 0;
     look.cursor = frame.cursorVisible && cursorPhaseOn && row == frame.cursorRow &&
                   column == frame.cursorColumn;
     return look;

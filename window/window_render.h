@@ -28,7 +28,7 @@ inline int CellHeight(int rows) {
 }
 
 // What one cell shows, with the blink phase, the pointer and the cursor applied; two cells
-// that look the same compare equal.
+// that look the same compare equal (a cell showing only its background has code 0).
 struct CellLook {
     uint8_t code = 0;
     uint8_t attr = 0;    // blink bit cleared; pointer inversion applied

@@ -2,6 +2,8 @@
 #include "window_scale.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "screen.h"
 #include "window_render.h"
@@ -48,4 +50,59 @@ void CellAt(const Placement& placement, int rows, int x, int y, int& row, int& c
     py = std::clamp(py, 0L, static_cast<long>(kPictureHeight - 1));
     column = static_cast<int>(px / kCellWidth) + 1;
     row = static_cast<int>(py / CellHeight(rows)) + 1;
+}
+
+namespace {
+
+// The picture pixel (along one axis of `full` pixels) under the centre of pixel `shown` of a
+// placement `size` pixels long.
+int SourceOf(int shown, int size, int full) {
+    return static_cast<int>((2L * shown + 1) * full / (2L * size));
+}
+
+// The first pixel of the placement that shows picture pixel `source` or one after it.
+int FirstShowing(int source, int size, int full) {
+    int low = 0, high = size;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (SourceOf(middle, size, full) < source) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
+}
+
+}  // namespace
+
+PixelRect ScalePicture(const Placement& placement, const uint32_t* picture, PixelRect from,
+                       uint32_t* window, int pitch) {
+    if (placement.width <= 0 || placement.height <= 0 || from.width <= 0 || from.height <= 0) {
+        return {};
+    }
+    const int left = FirstShowing(from.x, placement.width, kPictureWidth);
+    const int right = FirstShowing(from.x + from.width, placement.width, kPictureWidth);
+    const int top = FirstShowing(from.y, placement.height, kPictureHeight);
+    const int bottom = FirstShowing(from.y + from.height, placement.height, kPictureHeight);
+    if (left >= right || top >= bottom) return {};
+    std::vector<int> columns(static_cast<size_t>(right - left));
+    for (int x = left; x < right; ++x) {
+        columns[x - left] = SourceOf(x, placement.width, kPictureWidth);
+    }
+    int previous = -1;
+    const uint32_t* previousRow = nullptr;
+    for (int y = top; y < bottom; ++y) {
+        const int source = SourceOf(y, placement.height, kPictureHeight);
+        uint32_t* out = window + static_cast<long>(placement.y + y) * pitch + placement.x + left;
+        if (source == previous) {
+            std::memcpy(out, previousRow, columns.size() * sizeof(uint32_t));
+        } else {
+            const uint32_t* in = picture + static_cast<long>(source) * kPictureWidth;
+            for (size_t i = 0; i < columns.size(); ++i) out[i] = in[columns[i]];
+        }
+        previous = source;
+        previousRow = out;
+    }
+    return {placement.x + left, placement.y + top, right - left, bottom - top};
 }

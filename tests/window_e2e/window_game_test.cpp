@@ -117,10 +117,10 @@ TEST_P(WindowClose, LeavesTheFilesAsTheyWereAndEnds) {
         ASSERT_TRUE(EndsWith(128 + SIGTERM));
     } else {
         x->Xdotool({"windowclose", std::to_string(window)});
-        // The display is gone under the program: it ends by itself, not by a signal.
-        int status = -1;
-        ASSERT_TRUE(program->WaitForEnd(status, 10));
-        EXPECT_LT(status, 128) << program->Output();
+        // The window is gone under the program: it ends as by the close button, saying
+        // nothing (no Xlib error report).
+        ASSERT_TRUE(EndsWith(0));
+        EXPECT_EQ(program->Output().find("X Error"), std::string::npos) << program->Output();
     }
     EXPECT_EQ(Slurp(directory + "/SOUND.DAT"), kSoundFile);
     EXPECT_EQ(Slurp(directory + "/TOPSCORE.DAT"), kScoreFile);
