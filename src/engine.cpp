@@ -125,7 +125,7 @@ int FromTable(int score, int ply) {
 // first player the odd rows, the second the even), much more for two threats one above the
 // other (the lower one must be blocked and the block gives the upper one), none for a threat
 // just above the opponent's (the opponent's is played first).
-int ThreatPoints(Bitboard wins, Bitboard otherWins, int player) {
+[[gnu::always_inline]] inline int ThreatPoints(Bitboard wins, Bitboard otherWins, int player) {
     const Bitboard goodRows = player == 0 ? kOddRows : kEvenRows;
     const Bitboard dead = wins & (otherWins << 1);
     const Bitboard live = wins & ~dead;
@@ -190,13 +190,18 @@ Bitboard LineWins(Bitboard own) {
     return (up & ((own << (3 * s)) | (own >> s))) | (down & ((own << s) | (own >> (3 * s))));
 }
 
-}  // namespace
-
-Bitboard WinningCells(Bitboard own, Bitboard mask) {
+// WinningCells, inline in the search.
+[[gnu::always_inline]] inline Bitboard Wins(Bitboard own, Bitboard mask) {
     // Vertical: three below the cell.
     const Bitboard r = ((own << 1) & (own << 2) & (own << 3)) | LineWins<kColumnBits>(own) |
                        LineWins<kColumnBits - 1>(own) | LineWins<kColumnBits + 1>(own);
     return r & kBoard & ~mask;
+}
+
+}  // namespace
+
+Bitboard WinningCells(Bitboard own, Bitboard mask) {
+    return Wins(own, mask);
 }
 
 Bitboard PlayableCells(Bitboard mask) {
@@ -230,6 +235,8 @@ bool Engine::OutOfTime() {
     return Seconds() - started_ >= limits_.maxSeconds;
 }
 
+namespace {
+
 // For each set of columns (bit c for column c), those columns in the centre order.
 struct CentreOrdered {
     int8_t count;
@@ -250,22 +257,32 @@ struct CentreOrderTable {
 };
 constexpr CentreOrderTable kCentreOrderTable;
 
+// The guard bit of every column.
+constexpr Bitboard kGuards = kBottom << kEngineRows;
+
+// The set of columns (bit c for column c) that hold a cell of `cells`, at most one a column:
+// adding the nine cells of every column carries each non-empty column into its guard bit, and
+// one multiplication a half gathers the guard bits (bit 9 + 10 k) into adjacent bits. No two
+// partial products meet, so nothing carries into the gathered bits.
+int ColumnSet(Bitboard cells) {
+    const Bitboard guards = (cells + kBoard) & kGuards;
+    const auto low = static_cast<uint64_t>(guards);         // columns 0..5, bits 9..59
+    const auto high = static_cast<uint64_t>(guards >> 64);  // columns 6..10, bits 5..45
+    constexpr uint64_t kGatherLow =
+        (1ULL << 49) | (1ULL << 40) | (1ULL << 31) | (1ULL << 22) | (1ULL << 13) | (1ULL << 4);
+    constexpr uint64_t kGatherHigh =
+        (1ULL << 54) | (1ULL << 45) | (1ULL << 36) | (1ULL << 27) | (1ULL << 18);
+    return static_cast<int>((low * kGatherLow) >> 58) | static_cast<int>((high * kGatherHigh) >> 59)
+                                                            << 6;
+}
+
+}  // namespace
+
 // The moves in the order they are searched: the table's move, then by history, ties by the
 // centre order (the centre order alone just above the leaves). Returns how many.
 int Engine::OrderMoves(const Position& position, Bitboard moves, int first, int depth,
                        int* out) const {
-    // One playable cell a column: its bit gives the column.
-    int set = 0;
-    int cellOf[kEngineColumns];
-    for (int half = 0; half < 2; ++half) {
-        for (auto bits = static_cast<uint64_t>(moves >> (64 * half)); bits; bits &= bits - 1) {
-            const int cell = 64 * half + __builtin_ctzll(bits);
-            const int column = cell / kColumnBits;
-            set |= 1 << column;
-            cellOf[column] = cell;
-        }
-    }
-    const CentreOrdered& ordered = kCentreOrderTable.sets[set];
+    const CentreOrdered& ordered = kCentreOrderTable.sets[ColumnSet(moves)];
     const int n = ordered.count;
     if (depth <= 1) {
         for (int i = 0; i < n; ++i) out[i] = ordered.columns[i];
@@ -275,7 +292,8 @@ int Engine::OrderMoves(const Position& position, Bitboard moves, int first, int 
     const int* history = history_[position.Side()];
     for (int i = 0; i < n; ++i) {
         const int column = ordered.columns[i];
-        const int key = column == first ? INT32_MAX : history[cellOf[column]];
+        const int key =
+            column == first ? INT32_MAX : history[LowestBit(moves & ColumnCells(column))];
         int k = i;
         while (k > 0 && keys[k - 1] < key) {
             keys[k] = keys[k - 1];
@@ -286,6 +304,33 @@ int Engine::OrderMoves(const Position& position, Bitboard moves, int first, int 
         out[k] = column;
     }
     return n;
+}
+
+// A node at depth 0: the tests every node makes (a draw, two threats or none but under a
+// threat lose, no win before our next move), then the evaluation. Kept apart from Negamax so
+// that the nodes just above the leaves evaluate their children inline.
+[[gnu::always_inline]] inline int Engine::Leaf(const Position& position, Bitboard myWins, int alpha,
+                                               int beta, int ply) {
+    ++nodes_;
+    if ((nodes_ & 1023) == 0 && OutOfTime()) aborted_ = true;
+    if (aborted_) return 0;
+    if (position.moves >= kEngineCells - 1) return 0;
+
+    const int side = position.Side();
+    const Bitboard mask = position.Mask();
+    const Bitboard playable = PlayableCells(mask);
+    const Bitboard oppWins = Wins(position.pieces[side ^ 1], mask);
+    const Bitboard forced = playable & oppWins;
+    Bitboard moves = playable;
+    if (forced) {
+        if (forced & (forced - 1)) return -(kWinScore - ply - 1);
+        moves = forced;
+    }
+    if (!(moves & ~(oppWins >> 1))) return -(kWinScore - ply - 1);
+    const int most = kWinScore - ply - 2;
+    if (beta > most && alpha >= most) return most;
+    return ThreatPoints(myWins, oppWins, side) - ThreatPoints(oppWins, myWins, side ^ 1) +
+           position.centre[side] - position.centre[side ^ 1];
 }
 
 // The side to move's winning cells come from the parent (its opponent's, less the cell just
@@ -303,7 +348,7 @@ int Engine::Negamax(const Position& position, Bitboard myWins, int depth, int al
     if (position.moves >= kEngineCells - 1) return 0;
 
     const Bitboard playable = PlayableCells(mask);
-    const Bitboard oppWins = WinningCells(position.pieces[side ^ 1], mask);
+    const Bitboard oppWins = Wins(position.pieces[side ^ 1], mask);
     const Bitboard forced = playable & oppWins;
     Bitboard moves = playable;
     if (forced) {
@@ -356,7 +401,9 @@ int Engine::Negamax(const Position& position, Bitboard myWins, int depth, int al
         child.pieces[side] |= cell;
         child.centre[side] += kCentreWeight[order[i]];
         ++child.moves;
-        const int score = -Negamax(child, oppWins & ~cell, depth - 1, -beta, -alpha, ply + 1);
+        const int score = depth == 1
+                              ? -Leaf(child, oppWins & ~cell, -beta, -alpha, ply + 1)
+                              : -Negamax(child, oppWins & ~cell, depth - 1, -beta, -alpha, ply + 1);
         if (aborted_) return 0;
         if (score > best) {
             best = score;

@@ -103,6 +103,7 @@ class Engine {
         uint8_t move = 0xFF;
     };
     int Negamax(const Position& position, Bitboard myWins, int depth, int alpha, int beta, int ply);
+    int Leaf(const Position& position, Bitboard myWins, int alpha, int beta, int ply);
     int OrderMoves(const Position& position, Bitboard moves, int first, int depth, int* out) const;
     bool OutOfTime();
 
