@@ -3,6 +3,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -198,6 +205,114 @@ Bitboard LineWins(Bitboard own) {
     return r & kBoard & ~mask;
 }
 
+// ---- The cells a new piece makes winning ----
+//
+// A piece dropped into cell x can only add winning cells on the lines through x. The board is
+// moved so that x sits at bit kCentre, and along each of the three lines that are not vertical
+// the seven cells x - 3 s .. x + 3 s (at fixed bits now) are gathered into seven bits by one
+// multiplication, for the pieces and for the empty cells; a table gives from the two patterns
+// the cells of the line that complete four with x, and a second table puts them back on the
+// board. Cells beyond the board, guard bits included, are neither empty nor owned, so a line
+// that leaves the board ends there.
+constexpr int kCentre = 33;  // room for x - 33, the farthest cell of a diagonal below it
+
+// Bit k (0..6) of the line's pattern is the cell x + (k - 3) s.
+constexpr int LineBit(int s, int k) {
+    return kCentre + (k - 3) * s;
+}
+// The bits of the line in the lower 64 of the moved board, and the multiplier that gathers bit
+// k of the line into bit 57 + k: its partial products fall on distinct bits (s > 6), so no
+// carry reaches the gathered ones, and those of other pairs land below 57 or above 63.
+constexpr uint64_t LineMask(int s) {
+    uint64_t m = 0;
+    for (int k = 0; k < 7; ++k) {
+        if (LineBit(s, k) < 64) m |= uint64_t{1} << LineBit(s, k);
+    }
+    return m;
+}
+constexpr uint64_t LineGather(int s) {
+    uint64_t m = 0;
+    for (int k = 0; k < 7; ++k) {
+        if (LineBit(s, k) < 64) m |= uint64_t{1} << (57 + k - LineBit(s, k));
+    }
+    return m;
+}
+
+template <int s>
+int LinePattern(Bitboard moved) {
+    const auto low = static_cast<uint64_t>(moved);
+    int pattern = static_cast<int>(((low & LineMask(s)) * LineGather(s)) >> 57);
+    if constexpr (LineBit(s, 6) >= 64) {
+        pattern |= static_cast<int>((moved >> LineBit(s, 6)) & 1) << 6;
+    }
+    return pattern;
+}
+
+// For the seven cells of a line (own pieces, empty cells; the middle one, x, owned): the empty
+// cells that complete four with x.
+struct LineWinTable {
+    uint8_t wins[1 << 14];
+    constexpr LineWinTable() : wins() {
+        for (int index = 0; index < (1 << 14); ++index) {
+            const int own = (index & 0x7F) | 8, empty = index >> 7;
+            int result = 0;
+            for (int k = 0; k < 7; ++k) {
+                if (k == 3 || !(empty & (1 << k))) continue;
+                for (int start = std::max(0, k - 3); start <= std::min(3, k); ++start) {
+                    bool rest = true;
+                    for (int j = start; j < start + 4; ++j) {
+                        if (j != k && !(own & (1 << j))) rest = false;
+                    }
+                    if (rest) result |= 1 << k;
+                }
+            }
+            wins[index] = static_cast<uint8_t>(result);
+        }
+    }
+};
+constexpr LineWinTable kLineWins;
+
+// The cells of a line's pattern on the moved board.
+struct LineCellTable {
+    Bitboard cells[3][1 << 7];
+    constexpr LineCellTable() : cells() {
+        constexpr int steps[3] = {kColumnBits - 1, kColumnBits, kColumnBits + 1};
+        for (int d = 0; d < 3; ++d) {
+            for (int pattern = 0; pattern < (1 << 7); ++pattern) {
+                Bitboard b = 0;
+                for (int k = 0; k < 7; ++k) {
+                    if (pattern & (1 << k)) b |= One << LineBit(steps[d], k);
+                }
+                cells[d][pattern] = b;
+            }
+        }
+    }
+};
+constexpr LineCellTable kLineCells;
+
+template <int s>
+[[gnu::always_inline]] inline Bitboard LineNewWins(Bitboard own, Bitboard empty, int d) {
+    const int index = LinePattern<s>(own) | LinePattern<s>(empty) << 7;
+    return kLineCells.cells[d][kLineWins.wins[index]];
+}
+
+// The winning cells of `own` after its piece in cell x (given in own and mask), from those
+// before it (`wins`, none of them under mask but perhaps x): the same as Wins(own, mask).
+[[gnu::always_inline]] inline Bitboard WinsAfter(Bitboard wins, Bitboard own, Bitboard mask,
+                                                 int x) {
+    const Bitboard empty = kBoard & ~mask;
+    const Bitboard movedOwn = x >= kCentre ? own >> (x - kCentre) : own << (kCentre - x);
+    const Bitboard movedEmpty = x >= kCentre ? empty >> (x - kCentre) : empty << (kCentre - x);
+    // Vertical: the cell above x, when the two below x are owned.
+    Bitboard found = ((movedOwn >> (kCentre - 1)) & (movedOwn >> (kCentre - 2)) & 1)
+                     << (kCentre + 1);
+    found |= LineNewWins<kColumnBits - 1>(movedOwn, movedEmpty, 0) |
+             LineNewWins<kColumnBits>(movedOwn, movedEmpty, 1) |
+             LineNewWins<kColumnBits + 1>(movedOwn, movedEmpty, 2);
+    found = x >= kCentre ? found << (x - kCentre) : found >> (kCentre - x);
+    return (wins & ~mask) | (found & empty);
+}
+
 }  // namespace
 
 Bitboard WinningCells(Bitboard own, Bitboard mask) {
@@ -222,10 +337,26 @@ int Evaluate(const Position& position) {
 // ---- Search ----
 
 Engine::Engine(int tableBits)
-    : table_(std::size_t{1} << tableBits), tableMask_((uint64_t{1} << tableBits) - 1) {}
+    : tableBytes_(sizeof(Entry) << tableBits), tableMask_((uint64_t{1} << tableBits) - 1) {
+    // Every look-up goes to a random entry: on large pages (where the system has them) it
+    // misses the address cache far less often.
+    constexpr std::size_t kLargePage = std::size_t{2} << 20;
+    const std::size_t bytes = (tableBytes_ + kLargePage - 1) / kLargePage * kLargePage;
+    void* memory = std::aligned_alloc(kLargePage, bytes);
+    if (!memory) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+    table_ = static_cast<Entry*>(memory);
+    std::uninitialized_fill_n(table_, std::size_t{1} << tableBits, Entry{});
+}
+
+Engine::~Engine() {
+    std::free(table_);
+}
 
 void Engine::Clear() {
-    std::fill(table_.begin(), table_.end(), Entry{});
+    std::fill_n(table_, tableMask_ + 1, Entry{});
     for (auto& side : history_) std::fill(std::begin(side), std::end(side), 0);
 }
 
@@ -309,8 +440,8 @@ int Engine::OrderMoves(const Position& position, Bitboard moves, int first, int 
 // A node at depth 0: the tests every node makes (a draw, two threats or none but under a
 // threat lose, no win before our next move), then the evaluation. Kept apart from Negamax so
 // that the nodes just above the leaves evaluate their children inline.
-[[gnu::always_inline]] inline int Engine::Leaf(const Position& position, Bitboard myWins, int alpha,
-                                               int beta, int ply) {
+[[gnu::always_inline]] inline int Engine::Leaf(const Position& position, Bitboard myWins,
+                                               Bitboard oppWins, int alpha, int beta, int ply) {
     ++nodes_;
     if ((nodes_ & 1023) == 0 && OutOfTime()) aborted_ = true;
     if (aborted_) return 0;
@@ -319,7 +450,6 @@ int Engine::OrderMoves(const Position& position, Bitboard moves, int first, int 
     const int side = position.Side();
     const Bitboard mask = position.Mask();
     const Bitboard playable = PlayableCells(mask);
-    const Bitboard oppWins = Wins(position.pieces[side ^ 1], mask);
     const Bitboard forced = playable & oppWins;
     Bitboard moves = playable;
     if (forced) {
@@ -336,8 +466,8 @@ int Engine::OrderMoves(const Position& position, Bitboard moves, int first, int 
 // The side to move's winning cells come from the parent (its opponent's, less the cell just
 // taken). The parent blocked a single threat and never played under one, so the side to move
 // has no win at once here: only the root has to look for one.
-int Engine::Negamax(const Position& position, Bitboard myWins, int depth, int alpha, int beta,
-                    int ply) {
+int Engine::Negamax(const Position& position, Bitboard myWins, Bitboard oppWins, int depth,
+                    int alpha, int beta, int ply) {
     ++nodes_;
     if ((nodes_ & 1023) == 0 && OutOfTime()) aborted_ = true;
     if (aborted_) return 0;
@@ -348,7 +478,6 @@ int Engine::Negamax(const Position& position, Bitboard myWins, int depth, int al
     if (position.moves >= kEngineCells - 1) return 0;
 
     const Bitboard playable = PlayableCells(mask);
-    const Bitboard oppWins = Wins(position.pieces[side ^ 1], mask);
     const Bitboard forced = playable & oppWins;
     Bitboard moves = playable;
     if (forced) {
@@ -392,6 +521,13 @@ int Engine::Negamax(const Position& position, Bitboard myWins, int depth, int al
 
     int order[kEngineColumns];
     const int n = OrderMoves(position, moves, first, depth, order);
+    // The children's table entries are fetched from memory together, ahead of their use.
+    if (depth >= 3) {
+        for (int i = 0; i < n; ++i) {
+            const Bitboard childMask = mask | (moves & ColumnCells(order[i]));
+            __builtin_prefetch(&table_[Hash(position.pieces[side ^ 1], childMask) & tableMask_]);
+        }
+    }
     const int alphaAtStart = alpha;
     int best = -kWinScore - 1;
     int bestMove = order[0];
@@ -401,9 +537,13 @@ int Engine::Negamax(const Position& position, Bitboard myWins, int depth, int al
         child.pieces[side] |= cell;
         child.centre[side] += kCentreWeight[order[i]];
         ++child.moves;
-        const int score = depth == 1
-                              ? -Leaf(child, oppWins & ~cell, -beta, -alpha, ply + 1)
-                              : -Negamax(child, oppWins & ~cell, depth - 1, -beta, -alpha, ply + 1);
+        // The mover's winning cells after its piece, from those before it.
+        const Bitboard moverWins =
+            WinsAfter(myWins, child.pieces[side], child.Mask(), LowestBit(cell));
+        const int score =
+            depth == 1
+                ? -Leaf(child, oppWins & ~cell, moverWins, -beta, -alpha, ply + 1)
+                : -Negamax(child, oppWins & ~cell, moverWins, depth - 1, -beta, -alpha, ply + 1);
         if (aborted_) return 0;
         if (score > best) {
             best = score;
@@ -448,7 +588,8 @@ SearchResult Engine::Search(const Position& position, const SearchLimits& limits
     const int remaining = kEngineCells - position.moves;
     for (int depth = 1; depth <= std::min(limits.maxDepth, remaining); ++depth) {
         rootMove_ = -1;
-        const int score = Negamax(position, myWins, depth, -kWinScore - 1, kWinScore + 1, 0);
+        const int score =
+            Negamax(position, myWins, oppWins, depth, -kWinScore - 1, kWinScore + 1, 0);
         if (aborted_) break;
         if (rootMove_ >= 0) result.column = rootMove_;
         result.score = score;
