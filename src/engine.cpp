@@ -319,6 +319,10 @@ Bitboard WinningCells(Bitboard own, Bitboard mask) {
     return Wins(own, mask);
 }
 
+Bitboard WinningCellsAfter(Bitboard winsBefore, Bitboard own, Bitboard mask, int cell) {
+    return WinsAfter(winsBefore, own, mask, cell);
+}
+
 Bitboard PlayableCells(Bitboard mask) {
     return (mask + kBottom) & kBoard & ~mask;
 }
@@ -409,34 +413,6 @@ int ColumnSet(Bitboard cells) {
 
 }  // namespace
 
-// The moves in the order they are searched: the table's move, then by history, ties by the
-// centre order (the centre order alone just above the leaves). Returns how many.
-int Engine::OrderMoves(const Position& position, Bitboard moves, int first, int depth,
-                       int* out) const {
-    const CentreOrdered& ordered = kCentreOrderTable.sets[ColumnSet(moves)];
-    const int n = ordered.count;
-    if (depth <= 1) {
-        for (int i = 0; i < n; ++i) out[i] = ordered.columns[i];
-        return n;
-    }
-    int keys[kEngineColumns];
-    const int* history = history_[position.Side()];
-    for (int i = 0; i < n; ++i) {
-        const int column = ordered.columns[i];
-        const int key =
-            column == first ? INT32_MAX : history[LowestBit(moves & ColumnCells(column))];
-        int k = i;
-        while (k > 0 && keys[k - 1] < key) {
-            keys[k] = keys[k - 1];
-            out[k] = out[k - 1];
-            --k;
-        }
-        keys[k] = key;
-        out[k] = column;
-    }
-    return n;
-}
-
 // A node at depth 0: the tests every node makes (a draw, two threats or none but under a
 // threat lose, no win before our next move), then the evaluation. Kept apart from Negamax so
 // that the nodes just above the leaves evaluate their children inline.
@@ -519,23 +495,45 @@ int Engine::Negamax(const Position& position, Bitboard myWins, Bitboard oppWins,
         }
     }
 
-    int order[kEngineColumns];
-    const int n = OrderMoves(position, moves, first, depth, order);
+    // The moves in the order they are searched: the table's move, then by history, ties by
+    // the centre order (the centre order alone just above the leaves). Each is picked when its
+    // turn comes, as a cut-off often ends the node after the first.
+    const CentreOrdered& ordered = kCentreOrderTable.sets[ColumnSet(moves)];
+    const int n = ordered.count;
+    int64_t keys[kEngineColumns];
+    if (depth >= 2) {
+        const int* history = history_[side];
+        for (int i = 0; i < n; ++i) {
+            const int column = ordered.columns[i];
+            keys[i] = column == first ? INT32_MAX : history[LowestBit(moves & ColumnCells(column))];
+        }
+    }
     // The children's table entries are fetched from memory together, ahead of their use.
     if (depth >= 3) {
         for (int i = 0; i < n; ++i) {
-            const Bitboard childMask = mask | (moves & ColumnCells(order[i]));
+            const Bitboard childMask = mask | (moves & ColumnCells(ordered.columns[i]));
             __builtin_prefetch(&table_[Hash(position.pieces[side ^ 1], childMask) & tableMask_]);
         }
     }
     const int alphaAtStart = alpha;
     int best = -kWinScore - 1;
-    int bestMove = order[0];
+    int bestMove = -1;
     for (int i = 0; i < n; ++i) {
-        const Bitboard cell = moves & ColumnCells(order[i]);
+        int column = ordered.columns[i];
+        if (depth >= 2) {
+            // The first of the highest keys not yet searched.
+            int pick = 0;
+            for (int j = 1; j < n; ++j) {
+                if (keys[j] > keys[pick]) pick = j;
+            }
+            column = ordered.columns[pick];
+            keys[pick] = INT64_MIN;
+        }
+        if (bestMove < 0) bestMove = column;
+        const Bitboard cell = moves & ColumnCells(column);
         Position child = position;
         child.pieces[side] |= cell;
-        child.centre[side] += kCentreWeight[order[i]];
+        child.centre[side] += kCentreWeight[column];
         ++child.moves;
         // The mover's winning cells after its piece, from those before it.
         const Bitboard moverWins =
@@ -547,7 +545,7 @@ int Engine::Negamax(const Position& position, Bitboard myWins, Bitboard oppWins,
         if (aborted_) return 0;
         if (score > best) {
             best = score;
-            bestMove = order[i];
+            bestMove = column;
             if (score > alpha) alpha = score;
             if (alpha >= beta) {
                 history_[side][LowestBit(cell)] += depth * depth;

@@ -61,6 +61,9 @@ struct Position {
 
 // The empty cells that would complete four for `own` (all pieces: mask).
 Bitboard WinningCells(Bitboard own, Bitboard mask);
+// The same as WinningCells(own, mask) after own's piece in cell (0..109, already in own and
+// mask), from winsBefore, the winning cells before it: only the lines through the cell are read.
+Bitboard WinningCellsAfter(Bitboard winsBefore, Bitboard own, Bitboard mask, int cell);
 // The cells a piece can be dropped into now, one a column with room.
 Bitboard PlayableCells(Bitboard mask);
 // The position's evaluation for the side to move, in points (threats, their rows, the centre).
@@ -110,7 +113,6 @@ class Engine {
                 int beta, int ply);
     int Leaf(const Position& position, Bitboard myWins, Bitboard oppWins, int alpha, int beta,
              int ply);
-    int OrderMoves(const Position& position, Bitboard moves, int first, int depth, int* out) const;
     bool OutOfTime();
 
     // 2^tableBits entries, in memory aligned for large pages.
