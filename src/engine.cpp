@@ -303,14 +303,18 @@ template <int s>
     const Bitboard empty = kBoard & ~mask;
     const Bitboard movedOwn = x >= kCentre ? own >> (x - kCentre) : own << (kCentre - x);
     const Bitboard movedEmpty = x >= kCentre ? empty >> (x - kCentre) : empty << (kCentre - x);
-    // Vertical: the cell above x, when the two below x are owned.
-    Bitboard found = ((movedOwn >> (kCentre - 1)) & (movedOwn >> (kCentre - 2)) & 1)
+    // Vertical: the cell above x, when the two below x are owned and it is not the guard bit.
+    const auto lowOwn = static_cast<uint64_t>(movedOwn);
+    Bitboard found = ((lowOwn >> (kCentre - 1)) & (lowOwn >> (kCentre - 2)) &
+                      (static_cast<uint64_t>(movedEmpty) >> (kCentre + 1)) & 1)
                      << (kCentre + 1);
     found |= LineNewWins<kColumnBits - 1>(movedOwn, movedEmpty, 0) |
              LineNewWins<kColumnBits>(movedOwn, movedEmpty, 1) |
              LineNewWins<kColumnBits + 1>(movedOwn, movedEmpty, 2);
     found = x >= kCentre ? found << (x - kCentre) : found >> (kCentre - x);
-    return (wins & ~mask) | (found & empty);
+    // Every cell found is empty: the table's only where the pattern has an empty cell, and the
+    // bits moved in from beyond the board are neither empty nor owned.
+    return (wins & ~mask) | found;
 }
 
 }  // namespace
