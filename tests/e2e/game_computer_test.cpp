@@ -40,8 +40,7 @@ testing::AssertionResult ComputerMoves(GameDriver& game) {
     const int row = game.board.height[static_cast<size_t>(column)];
     auto landed = game.WaitFor(
         kBoardScreen, std::string("the computer's piece in ") + letter, [&](const GameScreen& s) {
-            return s.Glyphs(ScreenRow(row), ScreenColumn(column), 1) == "\u2588" &&
-                   s.Coloured(ScreenRow(row), ScreenColumn(column), 1, kYellow, kBlack);
+            return IsFullBlock(s.At(ScreenRow(row), ScreenColumn(column)), kYellow);
         });
     if (!landed) return landed;
     if (won) return game.WaitForWinner(kComputerName);
