@@ -3,9 +3,11 @@
 // time each level takes a move.
 //
 //   bench_engine [--games N] [--scale S] [--threads T] [--only speed|strength|time] [--level L]
+//                [--depth D]
 //
 // --scale multiplies each level's node and time budget in the strength table (default 0.25,
-// so the table finishes in minutes); the time table always uses the full budgets.
+// so the table finishes in minutes); the time table always uses the full budgets. --depth makes
+// the speed table search each position to that depth instead of for one second.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -188,9 +190,16 @@ const char* const kMidGames[] = {
     "BGDCHDBEDDCCGCDGGEIIIFFIKJJGGG",
 };
 
-void SpeedSection() {
-    std::printf("Search speed, one core (1 s a position, unlimited depth)\n");
-    std::printf("  %-22s %6s %12s %10s\n", "position", "depth", "nodes", "Mnodes/s");
+// One second a position, or with `depth` a search of that fixed depth, which visits the same
+// nodes on every run (for comparing two builds' trees, or counting instructions a node).
+void SpeedSection(int depth) {
+    if (depth > 0) {
+        std::printf("Search speed, one core (a search of depth %d a position)\n", depth);
+    } else {
+        std::printf("Search speed, one core (1 s a position, unlimited depth)\n");
+    }
+    std::printf("  %-32s %6s %12s %10s %7s %6s\n", "position", "depth", "nodes", "Mnodes/s",
+                "column", "score");
     std::vector<std::string> names = {"empty board"};
     for (const char* moves : kMidGames) names.push_back(moves);
     for (std::size_t k = 0; k < names.size(); ++k) {
@@ -201,10 +210,15 @@ void SpeedSection() {
         }
         Engine engine(22);
         SearchLimits limits;
-        limits.maxSeconds = 1.0;
+        if (depth > 0) {
+            limits.maxDepth = depth;
+        } else {
+            limits.maxSeconds = 1.0;
+        }
         const SearchResult r = engine.Search(p, limits);
-        std::printf("  %-22s %6d %12lld %10.1f\n", names[k].c_str(), r.depth,
-                    static_cast<long long>(r.nodes), r.nodes / r.seconds / 1e6);
+        std::printf("  %-32s %6d %12lld %10.1f %7c %6d\n", names[k].c_str(), r.depth,
+                    static_cast<long long>(r.nodes), r.nodes / r.seconds / 1e6,
+                    static_cast<char>('A' + r.column), r.score);
     }
 }
 
@@ -297,14 +311,16 @@ int main(int argc, char** argv) {
     int threads = 6;
     std::string only;
     int onlyLevel = 0;
+    int depth = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--games") == 0) games = std::max(2, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--scale") == 0) scale = std::atof(argv[i + 1]);
         if (std::strcmp(argv[i], "--threads") == 0) threads = std::max(1, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
         if (std::strcmp(argv[i], "--level") == 0) onlyLevel = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--depth") == 0) depth = std::max(0, std::atoi(argv[i + 1]));
     }
-    if (only.empty() || only == "speed") SpeedSection();
+    if (only.empty() || only == "speed") SpeedSection(depth);
     if (only.empty() || only == "strength") StrengthSection(games, scale, threads, onlyLevel);
     if (only.empty() || only == "time") TimeSection(std::max(2, games / 50), threads, onlyLevel);
     return 0;

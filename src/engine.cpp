@@ -3,6 +3,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -125,7 +132,7 @@ int FromTable(int score, int ply) {
 // first player the odd rows, the second the even), much more for two threats one above the
 // other (the lower one must be blocked and the block gives the upper one), none for a threat
 // just above the opponent's (the opponent's is played first).
-int ThreatPoints(Bitboard wins, Bitboard otherWins, int player) {
+[[gnu::always_inline]] inline int ThreatPoints(Bitboard wins, Bitboard otherWins, int player) {
     const Bitboard goodRows = player == 0 ? kOddRows : kEvenRows;
     const Bitboard dead = wins & (otherWins << 1);
     const Bitboard live = wins & ~dead;
@@ -190,13 +197,134 @@ Bitboard LineWins(Bitboard own) {
     return (up & ((own << (3 * s)) | (own >> s))) | (down & ((own << s) | (own >> (3 * s))));
 }
 
-}  // namespace
-
-Bitboard WinningCells(Bitboard own, Bitboard mask) {
+// WinningCells, inline in the search.
+[[gnu::always_inline]] inline Bitboard Wins(Bitboard own, Bitboard mask) {
     // Vertical: three below the cell.
     const Bitboard r = ((own << 1) & (own << 2) & (own << 3)) | LineWins<kColumnBits>(own) |
                        LineWins<kColumnBits - 1>(own) | LineWins<kColumnBits + 1>(own);
     return r & kBoard & ~mask;
+}
+
+// ---- The cells a new piece makes winning ----
+//
+// A piece dropped into cell x can only add winning cells on the lines through x. The board is
+// moved so that x sits at bit kCentre, and along each of the three lines that are not vertical
+// the seven cells x - 3 s .. x + 3 s (at fixed bits now) are gathered into seven bits by one
+// multiplication, for the pieces and for the empty cells; a table gives from the two patterns
+// the cells of the line that complete four with x, and a second table puts them back on the
+// board. Cells beyond the board, guard bits included, are neither empty nor owned, so a line
+// that leaves the board ends there.
+constexpr int kCentre = 33;  // room for x - 33, the farthest cell of a diagonal below it
+
+// Bit k (0..6) of the line's pattern is the cell x + (k - 3) s.
+constexpr int LineBit(int s, int k) {
+    return kCentre + (k - 3) * s;
+}
+// The bits of the line in the lower 64 of the moved board, and the multiplier that gathers bit
+// k of the line into bit 57 + k: its partial products fall on distinct bits (s > 6), so no
+// carry reaches the gathered ones, and those of other pairs land below 57 or above 63.
+constexpr uint64_t LineMask(int s) {
+    uint64_t m = 0;
+    for (int k = 0; k < 7; ++k) {
+        if (LineBit(s, k) < 64) m |= uint64_t{1} << LineBit(s, k);
+    }
+    return m;
+}
+constexpr uint64_t LineGather(int s) {
+    uint64_t m = 0;
+    for (int k = 0; k < 7; ++k) {
+        if (LineBit(s, k) < 64) m |= uint64_t{1} << (57 + k - LineBit(s, k));
+    }
+    return m;
+}
+
+template <int s>
+int LinePattern(Bitboard moved) {
+    const auto low = static_cast<uint64_t>(moved);
+    int pattern = static_cast<int>(((low & LineMask(s)) * LineGather(s)) >> 57);
+    if constexpr (LineBit(s, 6) >= 64) {
+        pattern |= static_cast<int>((moved >> LineBit(s, 6)) & 1) << 6;
+    }
+    return pattern;
+}
+
+// For the seven cells of a line (own pieces, empty cells; the middle one, x, owned): the empty
+// cells that complete four with x.
+struct LineWinTable {
+    uint8_t wins[1 << 14];
+    constexpr LineWinTable() : wins() {
+        for (int index = 0; index < (1 << 14); ++index) {
+            const int own = (index & 0x7F) | 8, empty = index >> 7;
+            int result = 0;
+            for (int k = 0; k < 7; ++k) {
+                if (k == 3 || !(empty & (1 << k))) continue;
+                for (int start = std::max(0, k - 3); start <= std::min(3, k); ++start) {
+                    bool rest = true;
+                    for (int j = start; j < start + 4; ++j) {
+                        if (j != k && !(own & (1 << j))) rest = false;
+                    }
+                    if (rest) result |= 1 << k;
+                }
+            }
+            wins[index] = static_cast<uint8_t>(result);
+        }
+    }
+};
+constexpr LineWinTable kLineWins;
+
+// The cells of a line's pattern on the moved board.
+struct LineCellTable {
+    Bitboard cells[3][1 << 7];
+    constexpr LineCellTable() : cells() {
+        constexpr int steps[3] = {kColumnBits - 1, kColumnBits, kColumnBits + 1};
+        for (int d = 0; d < 3; ++d) {
+            for (int pattern = 0; pattern < (1 << 7); ++pattern) {
+                Bitboard b = 0;
+                for (int k = 0; k < 7; ++k) {
+                    if (pattern & (1 << k)) b |= One << LineBit(steps[d], k);
+                }
+                cells[d][pattern] = b;
+            }
+        }
+    }
+};
+constexpr LineCellTable kLineCells;
+
+template <int s>
+[[gnu::always_inline]] inline Bitboard LineNewWins(Bitboard own, Bitboard empty, int d) {
+    const int index = LinePattern<s>(own) | LinePattern<s>(empty) << 7;
+    return kLineCells.cells[d][kLineWins.wins[index]];
+}
+
+// The winning cells of `own` after its piece in cell x (given in own and mask), from those
+// before it (`wins`, none of them under mask but perhaps x): the same as Wins(own, mask).
+[[gnu::always_inline]] inline Bitboard WinsAfter(Bitboard wins, Bitboard own, Bitboard mask,
+                                                 int x) {
+    const Bitboard empty = kBoard & ~mask;
+    const Bitboard movedOwn = x >= kCentre ? own >> (x - kCentre) : own << (kCentre - x);
+    const Bitboard movedEmpty = x >= kCentre ? empty >> (x - kCentre) : empty << (kCentre - x);
+    // Vertical: the cell above x, when the two below x are owned and it is not the guard bit.
+    const auto lowOwn = static_cast<uint64_t>(movedOwn);
+    Bitboard found = ((lowOwn >> (kCentre - 1)) & (lowOwn >> (kCentre - 2)) &
+                      (static_cast<uint64_t>(movedEmpty) >> (kCentre + 1)) & 1)
+                     << (kCentre + 1);
+    found |= LineNewWins<kColumnBits - 1>(movedOwn, movedEmpty, 0) |
+             LineNewWins<kColumnBits>(movedOwn, movedEmpty, 1) |
+             LineNewWins<kColumnBits + 1>(movedOwn, movedEmpty, 2);
+    found = x >= kCentre ? found << (x - kCentre) : found >> (kCentre - x);
+    // Every cell found is empty: the table's only where the pattern has an empty cell, and the
+    // bits moved in from beyond the board are neither empty nor owned.
+    return (wins & ~mask) | found;
+}
+
+}  // namespace
+
+Bitboard WinningCells(Bitboard own, Bitboard mask) {
+    return Wins(own, mask);
+}
+
+Bitboard WinningCellsAfter(Bitboard winsBefore, Bitboard own, Bitboard mask, int cell) {
+    return WinsAfter(winsBefore, own, mask, cell);
 }
 
 Bitboard PlayableCells(Bitboard mask) {
@@ -217,10 +345,26 @@ int Evaluate(const Position& position) {
 // ---- Search ----
 
 Engine::Engine(int tableBits)
-    : table_(std::size_t{1} << tableBits), tableMask_((uint64_t{1} << tableBits) - 1) {}
+    : tableBytes_(sizeof(Entry) << tableBits), tableMask_((uint64_t{1} << tableBits) - 1) {
+    // Every look-up goes to a random entry: on large pages (where the system has them) it
+    // misses the address cache far less often.
+    constexpr std::size_t kLargePage = std::size_t{2} << 20;
+    const std::size_t bytes = (tableBytes_ + kLargePage - 1) / kLargePage * kLargePage;
+    void* memory = std::aligned_alloc(kLargePage, bytes);
+    if (!memory) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+    table_ = static_cast<Entry*>(memory);
+    std::uninitialized_fill_n(table_, std::size_t{1} << tableBits, Entry{});
+}
+
+Engine::~Engine() {
+    std::free(table_);
+}
 
 void Engine::Clear() {
-    std::fill(table_.begin(), table_.end(), Entry{});
+    std::fill_n(table_, tableMask_ + 1, Entry{});
     for (auto& side : history_) std::fill(std::begin(side), std::end(side), 0);
 }
 
@@ -229,6 +373,8 @@ bool Engine::OutOfTime() {
     if (limits_.stop && limits_.stop->load(std::memory_order_relaxed)) return true;
     return Seconds() - started_ >= limits_.maxSeconds;
 }
+
+namespace {
 
 // For each set of columns (bit c for column c), those columns in the centre order.
 struct CentreOrdered {
@@ -250,49 +396,58 @@ struct CentreOrderTable {
 };
 constexpr CentreOrderTable kCentreOrderTable;
 
-// The moves in the order they are searched: the table's move, then by history, ties by the
-// centre order (the centre order alone just above the leaves). Returns how many.
-int Engine::OrderMoves(const Position& position, Bitboard moves, int first, int depth,
-                       int* out) const {
-    // One playable cell a column: its bit gives the column.
-    int set = 0;
-    int cellOf[kEngineColumns];
-    for (int half = 0; half < 2; ++half) {
-        for (auto bits = static_cast<uint64_t>(moves >> (64 * half)); bits; bits &= bits - 1) {
-            const int cell = 64 * half + __builtin_ctzll(bits);
-            const int column = cell / kColumnBits;
-            set |= 1 << column;
-            cellOf[column] = cell;
-        }
+// The guard bit of every column.
+constexpr Bitboard kGuards = kBottom << kEngineRows;
+
+// The set of columns (bit c for column c) that hold a cell of `cells`, at most one a column:
+// adding the nine cells of every column carries each non-empty column into its guard bit, and
+// one multiplication a half gathers the guard bits (bit 9 + 10 k) into adjacent bits. No two
+// partial products meet, so nothing carries into the gathered bits.
+int ColumnSet(Bitboard cells) {
+    const Bitboard guards = (cells + kBoard) & kGuards;
+    const auto low = static_cast<uint64_t>(guards);         // columns 0..5, bits 9..59
+    const auto high = static_cast<uint64_t>(guards >> 64);  // columns 6..10, bits 5..45
+    constexpr uint64_t kGatherLow =
+        (1ULL << 49) | (1ULL << 40) | (1ULL << 31) | (1ULL << 22) | (1ULL << 13) | (1ULL << 4);
+    constexpr uint64_t kGatherHigh =
+        (1ULL << 54) | (1ULL << 45) | (1ULL << 36) | (1ULL << 27) | (1ULL << 18);
+    return static_cast<int>((low * kGatherLow) >> 58) | static_cast<int>((high * kGatherHigh) >> 59)
+                                                            << 6;
+}
+
+}  // namespace
+
+// A node at depth 0: the tests every node makes (a draw, two threats or none but under a
+// threat lose, no win before our next move), then the evaluation. Kept apart from Negamax so
+// that the nodes just above the leaves evaluate their children inline.
+[[gnu::always_inline]] inline int Engine::Leaf(const Position& position, Bitboard myWins,
+                                               Bitboard oppWins, int alpha, int beta, int ply) {
+    ++nodes_;
+    if ((nodes_ & 1023) == 0 && OutOfTime()) aborted_ = true;
+    if (aborted_) return 0;
+    if (position.moves >= kEngineCells - 1) return 0;
+
+    const int side = position.Side();
+    const Bitboard mask = position.Mask();
+    const Bitboard playable = PlayableCells(mask);
+    const Bitboard forced = playable & oppWins;
+    Bitboard moves = playable;
+    if (forced) {
+        if (forced & (forced - 1)) return -(kWinScore - ply - 1);
+        moves = forced;
     }
-    const CentreOrdered& ordered = kCentreOrderTable.sets[set];
-    const int n = ordered.count;
-    if (depth <= 1) {
-        for (int i = 0; i < n; ++i) out[i] = ordered.columns[i];
-        return n;
-    }
-    int keys[kEngineColumns];
-    const int* history = history_[position.Side()];
-    for (int i = 0; i < n; ++i) {
-        const int column = ordered.columns[i];
-        const int key = column == first ? INT32_MAX : history[cellOf[column]];
-        int k = i;
-        while (k > 0 && keys[k - 1] < key) {
-            keys[k] = keys[k - 1];
-            out[k] = out[k - 1];
-            --k;
-        }
-        keys[k] = key;
-        out[k] = column;
-    }
-    return n;
+    if (!(moves & ~(oppWins >> 1))) return -(kWinScore - ply - 1);
+    const int most = kWinScore - ply - 2;
+    if (beta > most && alpha >= most) return most;
+    return ThreatPoints(myWins, oppWins, side) - ThreatPoints(oppWins, myWins, side ^ 1) +
+           position.centre[side] - position.centre[side ^ 1];
 }
 
 // The side to move's winning cells come from the parent (its opponent's, less the cell just
 // taken). The parent blocked a single threat and never played under one, so the side to move
 // has no win at once here: only the root has to look for one.
-int Engine::Negamax(const Position& position, Bitboard myWins, int depth, int alpha, int beta,
-                    int ply) {
+int Engine::Negamax(const Position& position, Bitboard myWins, Bitboard oppWins, int depth,
+                    int alpha, int beta, int ply) {
     ++nodes_;
     if ((nodes_ & 1023) == 0 && OutOfTime()) aborted_ = true;
     if (aborted_) return 0;
@@ -303,7 +458,6 @@ int Engine::Negamax(const Position& position, Bitboard myWins, int depth, int al
     if (position.moves >= kEngineCells - 1) return 0;
 
     const Bitboard playable = PlayableCells(mask);
-    const Bitboard oppWins = WinningCells(position.pieces[side ^ 1], mask);
     const Bitboard forced = playable & oppWins;
     Bitboard moves = playable;
     if (forced) {
@@ -345,22 +499,57 @@ int Engine::Negamax(const Position& position, Bitboard myWins, int depth, int al
         }
     }
 
-    int order[kEngineColumns];
-    const int n = OrderMoves(position, moves, first, depth, order);
+    // The moves in the order they are searched: the table's move, then by history, ties by
+    // the centre order (the centre order alone just above the leaves). Each is picked when its
+    // turn comes, as a cut-off often ends the node after the first.
+    const CentreOrdered& ordered = kCentreOrderTable.sets[ColumnSet(moves)];
+    const int n = ordered.count;
+    int64_t keys[kEngineColumns];
+    if (depth >= 2) {
+        const int* history = history_[side];
+        for (int i = 0; i < n; ++i) {
+            const int column = ordered.columns[i];
+            keys[i] = column == first ? INT32_MAX : history[LowestBit(moves & ColumnCells(column))];
+        }
+    }
+    // The children's table entries are fetched from memory together, ahead of their use.
+    if (depth >= 3) {
+        for (int i = 0; i < n; ++i) {
+            const Bitboard childMask = mask | (moves & ColumnCells(ordered.columns[i]));
+            __builtin_prefetch(&table_[Hash(position.pieces[side ^ 1], childMask) & tableMask_]);
+        }
+    }
     const int alphaAtStart = alpha;
     int best = -kWinScore - 1;
-    int bestMove = order[0];
+    int bestMove = -1;
     for (int i = 0; i < n; ++i) {
-        const Bitboard cell = moves & ColumnCells(order[i]);
+        int column = ordered.columns[i];
+        if (depth >= 2) {
+            // The first of the highest keys not yet searched.
+            int pick = 0;
+            for (int j = 1; j < n; ++j) {
+                if (keys[j] > keys[pick]) pick = j;
+            }
+            column = ordered.columns[pick];
+            keys[pick] = INT64_MIN;
+        }
+        if (bestMove < 0) bestMove = column;
+        const Bitboard cell = moves & ColumnCells(column);
         Position child = position;
         child.pieces[side] |= cell;
-        child.centre[side] += kCentreWeight[order[i]];
+        child.centre[side] += kCentreWeight[column];
         ++child.moves;
-        const int score = -Negamax(child, oppWins & ~cell, depth - 1, -beta, -alpha, ply + 1);
+        // The mover's winning cells after its piece, from those before it.
+        const Bitboard moverWins =
+            WinsAfter(myWins, child.pieces[side], child.Mask(), LowestBit(cell));
+        const int score =
+            depth == 1
+                ? -Leaf(child, oppWins & ~cell, moverWins, -beta, -alpha, ply + 1)
+                : -Negamax(child, oppWins & ~cell, moverWins, depth - 1, -beta, -alpha, ply + 1);
         if (aborted_) return 0;
         if (score > best) {
             best = score;
-            bestMove = order[i];
+            bestMove = column;
             if (score > alpha) alpha = score;
             if (alpha >= beta) {
                 history_[side][LowestBit(cell)] += depth * depth;
@@ -401,7 +590,8 @@ SearchResult Engine::Search(const Position& position, const SearchLimits& limits
     const int remaining = kEngineCells - position.moves;
     for (int depth = 1; depth <= std::min(limits.maxDepth, remaining); ++depth) {
         rootMove_ = -1;
-        const int score = Negamax(position, myWins, depth, -kWinScore - 1, kWinScore + 1, 0);
+        const int score =
+            Negamax(position, myWins, oppWins, depth, -kWinScore - 1, kWinScore + 1, 0);
         if (aborted_) break;
         if (rootMove_ >= 0) result.column = rootMove_;
         result.score = score;

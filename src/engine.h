@@ -19,8 +19,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 __extension__ typedef unsigned __int128 Bitboard;
 
@@ -61,6 +61,9 @@ struct Position {
 
 // The empty cells that would complete four for `own` (all pieces: mask).
 Bitboard WinningCells(Bitboard own, Bitboard mask);
+// The same as WinningCells(own, mask) after own's piece in cell (0..109, already in own and
+// mask), from winsBefore, the winning cells before it: only the lines through the cell are read.
+Bitboard WinningCellsAfter(Bitboard winsBefore, Bitboard own, Bitboard mask, int cell);
 // The cells a piece can be dropped into now, one a column with room.
 Bitboard PlayableCells(Bitboard mask);
 // The position's evaluation for the side to move, in points (threats, their rows, the centre).
@@ -89,6 +92,9 @@ struct SearchResult {
 class Engine {
   public:
     explicit Engine(int tableBits = 20);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
     // Negamax alpha-beta by iterative deepening until a limit, or a proven result.
     SearchResult Search(const Position& position, const SearchLimits& limits);
     // Forgets the table and the history (a new game).
@@ -102,11 +108,16 @@ class Engine {
         uint8_t bound = 0;  // 0 empty, 1 exact, 2 lower, 3 upper
         uint8_t move = 0xFF;
     };
-    int Negamax(const Position& position, Bitboard myWins, int depth, int alpha, int beta, int ply);
-    int OrderMoves(const Position& position, Bitboard moves, int first, int depth, int* out) const;
+    // myWins, oppWins: the winning cells of the side to move and of the other side.
+    int Negamax(const Position& position, Bitboard myWins, Bitboard oppWins, int depth, int alpha,
+                int beta, int ply);
+    int Leaf(const Position& position, Bitboard myWins, Bitboard oppWins, int alpha, int beta,
+             int ply);
     bool OutOfTime();
 
-    std::vector<Entry> table_;
+    // 2^tableBits entries, in memory aligned for large pages.
+    Entry* table_;
+    std::size_t tableBytes_;
     uint64_t tableMask_;
     int history_[2][kEngineColumns * kColumnBits] = {};
     int64_t nodes_ = 0;

@@ -87,6 +87,31 @@ TEST(EngineBoard, WinningCellsAreTheCellsThatCompleteFour) {
     }
 }
 
+// The search finds each side's winning cells after a move from those before it, along the
+// lines through the new piece: the same cells as counted afresh, on every cell of the board
+// (the edges, the top row under the guard bits) and in every game until the board is full.
+TEST(EngineBoard, WinningCellsAfterAMoveAreThoseCountedAfresh) {
+    Random random(11);
+    for (int game = 0; game < 400; ++game) {
+        Position p;
+        Bitboard wins[2] = {0, 0};
+        while (p.moves < kEngineCells) {
+            int column = random.Below(kEngineColumns);
+            while (!p.CanPlay(column)) column = (column + 1) % kEngineColumns;
+            const int side = p.Side();
+            const int cell = column * kColumnBits + p.Height(column);
+            p.Play(column);
+            wins[side] = WinningCellsAfter(wins[side], p.pieces[side], p.Mask(), cell);
+            wins[side ^ 1] &= ~(Bitboard{1} << cell);
+            for (int s = 0; s < 2; ++s) {
+                ASSERT_TRUE(wins[s] == WinningCells(p.pieces[s], p.Mask()))
+                    << "game " << game << " move " << p.moves << " side " << s << " cell "
+                    << static_cast<char>('A' + column) << cell % kColumnBits + 1;
+            }
+        }
+    }
+}
+
 TEST(EngineBoard, ColumnsFillFromTheBottomAndHoldNine) {
     Position p;
     ASSERT_TRUE(p.PlayMoves("KKKKKKKKK"));
