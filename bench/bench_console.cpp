@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "board_screen.h"
 #include "draw.h"
 #include "headless.h"
 #include "pc.h"
@@ -36,17 +37,6 @@ double Since(Clock::time_point t) {
 }
 
 // ---- Painter --------------------------------------------------------------------------------
-
-// The game's own board screen with its side panel, drawn on the headless device.
-VideoMemory BoardScreen() {
-    HeadlessDevice device;
-    AttachDevice(&device);
-    DrawBoard();
-    DrawSidePanel();
-    VideoMemory video = Video();
-    AttachDevice(nullptr);
-    return video;
-}
 
 // Every cell a new foreground, a new background and a three-byte glyph: the most a repaint
 // can cost.

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "board_screen.h"
 #include "console.h"
 #include "draw.h"
 #include "headless.h"
@@ -43,17 +44,6 @@ long VoluntarySwitches() {
 double CpuSeconds(const rusage& usage) {
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
-
-// The game's own board screen with its side panel, drawn on the headless device.
-VideoMemory BoardScreen() {
-    HeadlessDevice device;
-    AttachDevice(&device);
-    DrawBoard();
-    DrawSidePanel();
-    VideoMemory video = Video();
-    AttachDevice(nullptr);
-    return video;
 }
 
 struct NullSink : InputSink {

@@ -42,6 +42,14 @@ struct InputSink {
 
 inline constexpr double kNever = std::numeric_limits<double>::infinity();
 
+// The PC's blink: about 0.46 s a cycle, half showing the character, half only the background.
+// A device that blinks something of its own (the window's text cursor, twice as fast) keeps to
+// the same device clock through these, so its edges fall on the text's.
+inline constexpr double kBlinkHalfPeriod = 0.23;
+bool BlinkPhaseOn(double now, double halfPeriod = kBlinkHalfPeriod);
+// The first edge of that cycle after `now`.
+double NextBlinkEdge(double now, double halfPeriod = kBlinkHalfPeriod);
+
 struct Device {
     virtual ~Device() = default;
 

@@ -14,23 +14,16 @@
 #include "datafile.h"
 #include "machine.h"
 
-namespace {
-
-// The PC's blink: about 0.46 s a cycle, half showing the character, half only the background.
-constexpr double kBlinkHalfPeriod = 0.23;
-
-bool BlinkOn(double now) {
-    return std::fmod(std::floor(now / kBlinkHalfPeriod), 2.0) == 0.0;
+bool BlinkPhaseOn(double now, double halfPeriod) {
+    return std::fmod(std::floor(now / halfPeriod), 2.0) == 0.0;
 }
 
-double NextBlinkToggle(double now) {
-    const double next = (std::floor(now / kBlinkHalfPeriod) + 1.0) * kBlinkHalfPeriod;
-    // Rounding can land on `now` itself (7.13 / 0.23 gives just under 31): the toggle must lie
+double NextBlinkEdge(double now, double halfPeriod) {
+    const double next = (std::floor(now / halfPeriod) + 1.0) * halfPeriod;
+    // Rounding can land on `now` itself (7.13 / 0.23 gives just under 31): the edge must lie
     // ahead, or a wait that stops at it would never move the clock on.
-    return next > now ? next : next + kBlinkHalfPeriod;
+    return next > now ? next : next + halfPeriod;
 }
-
-}  // namespace
 
 Machine& Pc() {
     static Machine machine;
@@ -91,7 +84,7 @@ void Machine::Pump() {
 void Machine::WaitIdle() {
     if (!device) return;
     Present();
-    double deadline = video.HasBlinkingCell() ? NextBlinkToggle(device->Now()) : kNever;
+    double deadline = video.HasBlinkingCell() ? NextBlinkEdge(device->Now()) : kNever;
     device->Wait(deadline, true, *this);
     ThrowIfStopped();
 }
@@ -101,7 +94,7 @@ void Machine::WaitUntil(double deadline) {
     while (device->Now() < deadline) {
         Present();
         double until = deadline;
-        if (video.HasBlinkingCell()) until = std::min(until, NextBlinkToggle(device->Now()));
+        if (video.HasBlinkingCell()) until = std::min(until, NextBlinkEdge(device->Now()));
         device->Wait(until, false, *this);
         ThrowIfStopped();
     }
@@ -187,7 +180,7 @@ Frame CurrentFrame() {
     const Machine& pc = Pc();
     Frame frame;
     frame.video = &pc.video;
-    frame.blinkOn = BlinkOn(pc.Now());
+    frame.blinkOn = BlinkPhaseOn(pc.Now());
     frame.cursorVisible = pc.cursorVisible;
     frame.cursorRow = std::min(pc.cursorRow, pc.video.rows);
     frame.cursorColumn = pc.cursorRow > pc.video.rows ? kColumns : pc.cursorColumn;

@@ -85,10 +85,9 @@ bool SavePicture(const uint32_t* pixels, const std::string& path, std::string& e
 }
 
 bool CursorPhaseOn(double seconds) {
-    return std::fmod(std::floor(seconds / kCursorHalfPeriod), 2.0) == 0.0;
+    return BlinkPhaseOn(seconds, kCursorHalfPeriod);
 }
 
 double NextCursorToggle(double seconds) {
-    const double next = (std::floor(seconds / kCursorHalfPeriod) + 1.0) * kCursorHalfPeriod;
-    return next > seconds ? next : next + kCursorHalfPeriod;
+    return NextBlinkEdge(seconds, kCursorHalfPeriod);
 }

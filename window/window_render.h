@@ -52,7 +52,7 @@ bool SavePicture(const uint32_t* pixels, const std::string& path, std::string& e
 
 // The cursor's cycle: twice the rate of blinking text (the VGA's 16 frames against 32), on the
 // same device clock, so its edges fall on the text's edges.
-inline constexpr double kCursorHalfPeriod = 0.115;
+inline constexpr double kCursorHalfPeriod = kBlinkHalfPeriod / 2;
 bool CursorPhaseOn(double seconds);
 // The first cursor edge after `seconds`.
 double NextCursorToggle(double seconds);

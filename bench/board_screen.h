@@ -1,0 +1,17 @@
+// The screen the benchmarks measure: the game's own board screen with its side panel, drawn on
+// the headless device.
+#pragma once
+
+#include "draw.h"
+#include "headless.h"
+#include "pc.h"
+
+inline VideoMemory BoardScreen() {
+    HeadlessDevice device;
+    AttachDevice(&device);
+    DrawBoard();
+    DrawSidePanel();
+    VideoMemory video = Video();
+    AttachDevice(nullptr);
+    return video;
+}
