@@ -5,10 +5,15 @@
 # (OUTPUT_DIR, or a new one under /tmp) is printed, alone, on standard output; the build's own
 # output goes to standard error. Installs what it needs first (scripts/setup.sh --package).
 # DEB_BUILD_OPTIONS are dpkg-buildpackage's (nocheck, parallel=N); parallel is the number of
-# processors unless given.
-# Usage: package.sh [OUTPUT_DIR]
+# processors unless given. With --source the source package (.dsc, .tar.xz) is built as well.
+# Usage: package.sh [--source] [OUTPUT_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build=-b
+if [[ "${1:-}" == "--source" ]]; then
+    build=
+    shift
+fi
 bash scripts/setup.sh --package >&2
 
 version=$(dpkg-parsechangelog -S Version)
@@ -35,7 +40,8 @@ options=${DEB_BUILD_OPTIONS:-}
 (
     cd "$src"
     dpkg-checkbuilddeps
-    DEB_BUILD_OPTIONS="${options# }" dpkg-buildpackage -us -uc -b
+    DEB_BUILD_OPTIONS="${options# }" dpkg-buildpackage -us -uc $build
 ) >&2
-mv "$work"/*.deb "$work"/*.changes "$work"/*.buildinfo "$out"/
+rm -rf "$src"
+mv "$work"/* "$out"/
 echo "$out"

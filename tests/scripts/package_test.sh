@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Debian package as a user gets it: scripts/package.sh builds it out of the tree; lintian,
-# pedantic and with the informational tags, reports nothing that debian/ does not explain; dpkg
+# The Debian package as a user gets it: scripts/package.sh builds it out of the tree (the source
+# package too); lintian, pedantic and with the informational tags, reports nothing on either
+# that debian/ does not explain; dpkg
 # installs it into this machine, where the program in /usr/games answers --version and --help
 # and man finds its page; after a purge nothing the package put on the disk is left.
 # Skipped (77) when not root, without dpkg, or when morvanta is installed on the machine already.
@@ -35,7 +36,7 @@ dpkg_retry() {
     done
 }
 
-if ! bash "$src/scripts/package.sh" "$out" >"$out/stdout" 2>"$out/build.log"; then
+if ! bash "$src/scripts/package.sh" --source "$out" >"$out/stdout" 2>"$out/build.log"; then
     tail -n 60 "$out/build.log"
     echo "FAIL: scripts/package.sh"
     exit 1
@@ -46,6 +47,7 @@ arch=$(dpkg --print-architecture)
 deb=$out/morvanta_${version}_$arch.deb
 [[ -f "$deb" ]] || { fail "no $deb among: $(ls "$out")"; exit 1; }
 [[ -f "$out/morvanta-dbgsym_${version}_$arch.deb" ]] || fail "no -dbgsym package"
+[[ -f "$out/morvanta_$version.dsc" ]] || fail "no source package morvanta_$version.dsc"
 # The unit tests ran in the build, and nothing else did.
 grep -q '100% tests passed' "$out/build.log" || fail "the build ran no tests, or some failed"
 grep -q 'test .*ARGS+=-L unit' "$out/build.log" || fail "the build's tests are not the unit tests alone"
