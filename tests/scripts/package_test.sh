@@ -68,7 +68,9 @@ mapfile -t paths < <(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|; s
 new=()
 for p in "${paths[@]}"; do [[ -e "$p" || -L "$p" ]] || new+=("$p"); done
 
-dpkg_retry -i "$deb" >"$out/install.log" || { cat "$out/install.log"; fail "dpkg -i"; exit 1; }
+# Every path of the package, also where the machine's dpkg configuration leaves out manuals or
+# documents (as small container images do).
+dpkg_retry --path-include='*' -i "$deb" >"$out/install.log" || { cat "$out/install.log"; fail "dpkg -i"; exit 1; }
 installed=yes
 got=$(/usr/games/morvanta --version) || fail "morvanta --version exits $?"
 [[ "$got" == "morvanta $version" ]] || fail "morvanta --version says '$got', the package is $version"
