@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (and, with --test, those the tests need), then
-# configures and builds into build/ (with --fuzz it only installs the fuzzers' compiler). Safe to
-# run again: it installs only what is missing.
+# configures and builds into build/ (with --fuzz it only installs the fuzzers' compiler, with
+# --package only what scripts/package.sh needs to build the Debian package). Safe to run again:
+# it installs only what is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,8 +15,16 @@ if [[ "${1:-}" == "--fuzz" ]]; then
     packages+=(clang libclang-rt-dev)
     build=no
 fi
+# --package: the Debian packaging tools and the libraries of the unit tests, which the package
+# build runs (debian/control's Build-Depends).
+if [[ "${1:-}" == "--package" ]]; then
+    packages+=(debhelper dpkg-dev fakeroot libgtest-dev libvterm-dev)
+    build=no
+fi
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev tmux libvterm-dev clang-format git)
+    # The package's tests: its build, lintian, the AppStream validator, man -w.
+    packages+=(debhelper dpkg-dev fakeroot lintian appstream man-db)
     # The window tests: a virtual X server, real X input and screenshots; ImageMagick also makes
     # the README's pictures (scripts/screenshots.sh).
     packages+=(xvfb xdotool imagemagick)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `cmake --install` into a fresh prefix: the program in games/ answers --version, the manual
 # page is in share/man/man6, is of that version, renders without a warning, has a NAME line for
-# whatis, and documents every option --help lists.
+# whatis, and documents every option --help lists; the desktop entry and the AppStream metainfo
+# are in place under the program's AppStream id, the metainfo valid.
 # Usage: install_test.sh CMAKE BUILD_DIR
 set -uo pipefail
 cmake=$1 build=$2
@@ -43,6 +44,14 @@ for section in NAME SYNOPSIS DESCRIPTION KEYS MOUSE OPTIONS FILES "EXIT STATUS";
 done
 
 skipped=()
+id=io.github.morvanta.morvanta
+[[ -f "$prefix/share/applications/$id.desktop" ]] || fail "no desktop entry $id.desktop"
+metainfo=$prefix/share/metainfo/$id.metainfo.xml
+if [[ ! -f "$metainfo" ]]; then
+    fail "no metainfo $id.metainfo.xml"
+elif command -v appstreamcli >/dev/null 2>&1; then
+    report=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $report"
+fi
 if command -v groff >/dev/null 2>&1; then
     warnings=$(groff -t -man -Tutf8 -ww -z "$page" 2>&1)
     [[ -z "$warnings" ]] || fail "groff warns: $warnings"

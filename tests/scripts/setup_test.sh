@@ -34,7 +34,7 @@ FAKE
 }
 
 all="g++ cmake make pkg-config libncurses-dev libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-pc libx11-dev"
-tests="libgtest-dev libgmock-dev libbenchmark-dev tmux libvterm-dev clang-format git xvfb xdotool imagemagick"
+tests="libgtest-dev libgmock-dev libbenchmark-dev tmux libvterm-dev clang-format git debhelper dpkg-dev fakeroot lintian appstream man-db xvfb xdotool imagemagick"
 
 # name | uid | sudo on PATH | installed packages | argument | expected status |
 # lines the log must hold (";"-separated) | text stderr must hold | text the log must not hold
@@ -45,6 +45,7 @@ cases=(
     "root, two missing|0|no|g++ cmake make pkg-config|-|0|apt-get update -qq;apt-get install -y -qq --no-install-recommends libncurses-dev libsdl2-dev;cmake --build build|-|sudo"
     "user without sudo, nothing missing|1000|no|$all|-|0|cmake --build build|-|apt-get"
     "root, nothing missing, tests|0|no|$all $tests|--test|0|-DMORVANTA_TESTS=ON|-|apt-get"
+    "root, packaging tools missing|0|no|$all libgtest-dev libvterm-dev|--package|0|apt-get install -y -qq --no-install-recommends debhelper dpkg-dev fakeroot|-|cmake"
 )
 
 for case in "${cases[@]}"; do

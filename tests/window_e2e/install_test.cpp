@@ -15,6 +15,10 @@
 
 namespace {
 
+// Named by the program's AppStream id, as AppStream asks of a desktop application.
+const std::string kDesktopEntry = "/share/applications/" MORVANTA_APP_ID ".desktop";
+const std::string kMetainfo = "/share/metainfo/" MORVANTA_APP_ID ".metainfo.xml";
+
 // The keys of the [Desktop Entry] group.
 std::map<std::string, std::string> DesktopEntry(const std::string& text) {
     std::map<std::string, std::string> keys;
@@ -77,7 +81,7 @@ class Install : public ::testing::Test {
 };
 
 TEST_F(Install, TheDesktopEntryStartsTheWindowWithTheDataInTheUsersDirectory) {
-    const auto text = FileBytes(prefix.Path() + "/share/applications/morvanta.desktop");
+    const auto text = FileBytes(prefix.Path() + kDesktopEntry);
     ASSERT_TRUE(text.has_value());
     auto keys = DesktopEntry(*text);
     EXPECT_EQ(keys["Type"], "Application");
@@ -88,9 +92,32 @@ TEST_F(Install, TheDesktopEntryStartsTheWindowWithTheDataInTheUsersDirectory) {
     EXPECT_FALSE(keys["Name"].empty());
     EXPECT_NE((";" + keys["Categories"]).find(";Game;"), std::string::npos) << keys["Categories"];
     if (RunCommand({"sh", "-c", "command -v desktop-file-validate"}).status == 0) {
-        const Finished valid = RunCommand(
-            {"desktop-file-validate", prefix.Path() + "/share/applications/morvanta.desktop"});
+        const Finished valid = RunCommand({"desktop-file-validate", prefix.Path() + kDesktopEntry});
         EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+    }
+}
+
+// The metainfo names the installed entry as its launchable and the version the program
+// reports as its latest release, and AppStream's own validator passes it without a warning.
+TEST_F(Install, TheMetainfoDescribesTheInstalledProgram) {
+    const auto xml = FileBytes(prefix.Path() + kMetainfo);
+    ASSERT_TRUE(xml.has_value());
+    EXPECT_NE(xml->find("<id>" MORVANTA_APP_ID "</id>"), std::string::npos);
+    EXPECT_NE(xml->find(R"(<launchable type="desktop-id">)" MORVANTA_APP_ID ".desktop<"),
+              std::string::npos);
+    EXPECT_TRUE(FileBytes(prefix.Path() + kDesktopEntry).has_value());
+    const Finished version = RunCommand({MORVANTA_BINARY, "--version"});
+    ASSERT_EQ(version.status, 0);
+    const std::string number = version.out.substr(
+        version.out.find(' ') + 1, version.out.find('\n') - version.out.find(' ') - 1);
+    std::smatch release;
+    ASSERT_TRUE(std::regex_search(*xml, release, std::regex(R"re(<release version="([^"]+)")re")));
+    EXPECT_EQ(release[1].str(), number);
+    if (RunCommand({"sh", "-c", "command -v appstreamcli"}).status == 0) {
+        const Finished valid =
+            RunCommand({"appstreamcli", "validate", "--no-net", prefix.Path() + kMetainfo});
+        EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+        EXPECT_EQ(valid.out.find("W: "), std::string::npos) << valid.out;
     }
 }
 

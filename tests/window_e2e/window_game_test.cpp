@@ -157,7 +157,7 @@ class DesktopStart : public WindowGameTest, public ::testing::WithParamInterface
 
 // The arguments of the entry's Exec line (after the program's name).
 std::vector<std::string> ExecArguments() {
-    std::ifstream in(MORVANTA_SOURCE_DIR "/packaging/morvanta.desktop");
+    std::ifstream in(MORVANTA_SOURCE_DIR "/packaging/" MORVANTA_APP_ID ".desktop");
     std::vector<std::string> args;
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("Exec=", 0) != 0) continue;
