@@ -7,9 +7,9 @@
 
 namespace {
 
-// The length of the valid UTF-8 character at the start of `s` that is no control (C1 or
-// otherwise), or 0.
-std::size_t PrintableCharacterLength(std::string_view s) {
+// The length of the valid UTF-8 character at the start of `s`, or 0; `control` tells whether it
+// is a C1 control.
+std::size_t CharacterLength(std::string_view s, bool& control) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char first = byte(0);
     std::size_t length = 0;
@@ -31,12 +31,10 @@ std::size_t PrintableCharacterLength(std::string_view s) {
         if ((byte(k) & 0xC0) != 0x80) return 0;
         code = (code << 6) | (byte(k) & 0x3F);
     }
-    // Overlong forms, surrogates, beyond Unicode, and the C1 controls.
+    // Overlong forms, surrogates and what lies beyond Unicode are not characters.
     const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < least[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF ||
-        code < 0xA0) {
-        return 0;
-    }
+    if (code < least[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
+    control = code < 0xA0;
     return length;
 }
 
@@ -52,11 +50,12 @@ std::string PrintableFor(std::string_view text, bool utf8, std::size_t longest) 
             out += text[at++];
             continue;
         }
+        bool control = true;
         const std::size_t length =
-            utf8 && c >= 0x80 ? PrintableCharacterLength(text.substr(at)) : 0;
-        if (length == 0) {
-            out += '?';
-            ++at;
+            utf8 && c >= 0x80 ? CharacterLength(text.substr(at), control) : 0;
+        if (control) {
+            out += '?';  // a whole C1 character, or one byte that is not part of a character
+            at += length == 0 ? 1 : length;
         } else {
             out.append(text.substr(at, length));
             at += length;
