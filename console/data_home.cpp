@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "printable.h"
+
 namespace {
 
 bool Absolute(const std::string& path) {
@@ -51,13 +53,14 @@ bool EnterDataDirectory(const std::string& path, std::string& error) {
         const std::string part = path.substr(0, end);
         if (!part.empty() && part.back() != '/' && mkdir(part.c_str(), 0700) != 0 &&
             errno != EEXIST) {
-            error = "cannot make the data directory " + part + ": " + std::strerror(errno);
+            error =
+                "cannot make the data directory " + Printable(part) + ": " + std::strerror(errno);
             return false;
         }
         if (end == std::string::npos) break;
     }
     if (chdir(path.c_str()) != 0) {
-        error = "cannot enter the data directory " + path + ": " + std::strerror(errno);
+        error = "cannot enter the data directory " + Printable(path) + ": " + std::strerror(errno);
         return false;
     }
     return true;

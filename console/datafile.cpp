@@ -13,13 +13,19 @@
 // is never replaced, so that entries we could not see are not lost.
 //
 // The replace goes through one temporary file per data file, NAME.morvanta-new beside the
-// target, held under an exclusive lock while it is written and renamed; a copy left by a
-// killed run is removed by the first open in that directory of a later run.
+// target, held under an exclusive lock while it is written and renamed, so that two runs saving
+// the same file take turns. When something that is not the game's own stands at that name (a
+// directory, a link, a FIFO, another user's or a read-only file) it is left exactly as it is
+// and the save goes through a fresh name of its own, NAME.morvanta-new.XXXXXX, made with
+// O_EXCL (each such save writes a file no other run opens; the rename still replaces the
+// target whole). A copy left by a killed run, at either name, is removed by the first open in
+// that directory of a later run, but only when it is the game's own regular file.
 #include "datafile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +36,7 @@
 #include <set>
 
 #include "console.h"
+#include "printable.h"
 
 namespace {
 
@@ -191,12 +198,34 @@ bool StillAt(int fd, const std::string& path) {
            held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
-// Removes a temporary file nobody holds; one being written by another run is locked.
+// A file at a temporary name that the game may write, rename or remove: a regular file of
+// this user, readable and writable by them, with no other name. The game's temporary files
+// are always such files.
+bool GamesOwn(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 0600) == 0600 &&
+           st.st_nlink == 1;
+}
+
+// What stands at a temporary name that is not the game's own, for a message.
+std::string Thing(const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return "a directory";
+    if (S_ISLNK(st.st_mode)) return "a symbolic link";
+    if (S_ISFIFO(st.st_mode)) return "a FIFO";
+    if (!S_ISREG(st.st_mode)) return "a special file";
+    if (st.st_uid != geteuid()) return "another user's file";
+    if ((st.st_mode & 0600) != 0600) return "a read-only file";
+    return "a file with more than one name";
+}
+
+// Removes a temporary file nobody holds; one being written by another run is locked. Only the
+// game's own files are opened at all.
 void RemoveIfStale(const std::string& path) {
+    struct stat named {};
+    if (lstat(path.c_str(), &named) != 0 || !GamesOwn(named)) return;
     int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return;
     struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+    if (fstat(fd, &st) == 0 && GamesOwn(st) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
         StillAt(fd, path)) {
         unlink(path.c_str());
     }
@@ -208,18 +237,33 @@ bool EndsWith(const std::string& text, const std::string& end) {
            text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// An earlier writer's temporary name for `base`: base, a dot and six letters or digits.
-bool IsOldTempName(const std::string& entry, const std::string& base) {
+bool IsLetterOrDigit(char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+}
+
+// `entry` is `base`, a dot and six letters or digits.
+bool HasSixCharacterEnd(const std::string& entry, const std::string& base) {
     if (entry.size() != base.size() + 7 || entry.compare(0, base.size(), base) != 0 ||
         entry[base.size()] != '.') {
         return false;
     }
     for (size_t k = base.size() + 1; k < entry.size(); ++k) {
-        const char ch = entry[k];
-        if (!((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')))
-            return false;
+        if (!IsLetterOrDigit(entry[k])) return false;
     }
     return true;
+}
+
+// An earlier writer's temporary name for `base`: base, a dot and six letters or digits.
+bool IsOldTempName(const std::string& entry, const std::string& base) {
+    return HasSixCharacterEnd(entry, base);
+}
+
+// One of this writer's temporary names: NAME.morvanta-new, or NAME.morvanta-new.XXXXXX.
+bool IsTempName(const std::string& entry) {
+    if (EndsWith(entry, kTempSuffix)) return entry.size() > kTempSuffix.size();
+    return entry.size() > kTempSuffix.size() + 7 &&
+           HasSixCharacterEnd(entry, entry.substr(0, entry.size() - 7)) &&
+           EndsWith(entry.substr(0, entry.size() - 7), kTempSuffix);
 }
 
 // Clears what killed runs left beside `path`: once a run for its directory (every
@@ -237,7 +281,7 @@ void ClearLeftovers(const std::string& path) {
     const time_t now = time(nullptr);
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (!directoryDone && EndsWith(name, kTempSuffix) && name.size() > kTempSuffix.size()) {
+        if (!directoryDone && IsTempName(name)) {
             RemoveIfStale(prefix + name);
         } else if (!nameDone && IsOldTempName(name, base)) {
             struct stat st {};
@@ -250,18 +294,30 @@ void ClearLeftovers(const std::string& path) {
     closedir(dir);
 }
 
-// Opens the temporary file for `target` and takes its lock; -1 (errno set) when it cannot be
-// had. Another run saving the same file holds it for a few milliseconds at most.
-int OpenLockedTemp(const std::string& temp) {
+// Opens the usual temporary file `temp` and takes its lock; -1 (errno set) when it cannot be
+// had. Another run saving the same file holds it for a few milliseconds at most. When what
+// stands at the name is not the game's own, -1 with `inWay` saying what it is: it is then
+// left as it is, never opened for writing.
+int OpenLockedTemp(const std::string& temp, std::string& inWay) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        int fd = open(temp.c_str(),
-                      O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-        if (fd < 0) return -1;
         struct stat st {};
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            close(fd);
-            errno = EEXIST;
+        if (lstat(temp.c_str(), &st) == 0 && !GamesOwn(st)) {
+            inWay = Thing(st);
             return -1;
+        }
+        constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        int fd = open(temp.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
+        // Made here: owner-writable whatever the umask, as every temporary file of the game.
+        if (fd >= 0) fchmod(fd, 0600);
+        if (fd < 0 && errno == EEXIST) fd = open(temp.c_str(), kFlags);
+        if (fd < 0) {
+            // Something put there or taken away since the look: it is looked at again.
+            if (errno == ELOOP || errno == EISDIR || errno == ENXIO || errno == ENOENT) continue;
+            return -1;
+        }
+        if (fstat(fd, &st) != 0 || !GamesOwn(st)) {
+            close(fd);
+            continue;
         }
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
             if (StillAt(fd, temp)) return fd;
@@ -279,6 +335,64 @@ int OpenLockedTemp(const std::string& temp) {
     }
     errno = EBUSY;
     return -1;
+}
+
+// Six letters or digits, chosen at random.
+std::string RandomEnd() {
+    static const char kCharacters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char bytes[6] = {};
+    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        const unsigned long mix = static_cast<unsigned long>(time(nullptr)) ^
+                                  (static_cast<unsigned long>(getpid()) << 16) ^
+                                  reinterpret_cast<unsigned long>(&bytes);
+        for (size_t k = 0; k < sizeof bytes; ++k)
+            bytes[k] ^= static_cast<unsigned char>(mix >> (k * 8));
+    }
+    std::string end;
+    for (unsigned char b : bytes) end += kCharacters[b % (sizeof kCharacters - 1)];
+    return end;
+}
+
+// A new temporary file of its own beside `temp`, TEMP.XXXXXX, locked; -1 (errno set) when
+// none can be made.
+int OpenFreshTemp(const std::string& temp, std::string& fresh) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fresh = temp + "." + RandomEnd();
+        int fd = open(fresh.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return -1;
+        }
+        fchmod(fd, 0600);
+        // Another run clearing leftovers may have taken it before the lock: a new name then.
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && StillAt(fd, fresh)) return fd;
+        close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// The locked temporary file a save of `target` writes, and its name; -1 with LastError set
+// when there is none.
+int OpenSaveTemp(const std::string& target, std::string& temp) {
+    temp = target + kTempSuffix;
+    std::string inWay;
+    int fd = OpenLockedTemp(temp, inWay);
+    if (fd >= 0) return fd;
+    if (inWay.empty()) {
+        LastError() = ErrorText(errno);
+        return -1;
+    }
+    const std::string usual = temp;
+    fd = OpenFreshTemp(usual, temp);
+    if (fd < 0) {
+        LastError() = Printable(usual) + " is in the way (" + inWay +
+                      ", not the game's), and no other temporary file can be made (" +
+                      ErrorText(errno) + ")";
+    }
+    return fd;
 }
 
 // Why the file cannot be replaced, or "" when a save may go ahead: it must be missing or a
@@ -322,12 +436,9 @@ bool ReplaceFile(const std::string& path, const std::string& content) {
         return false;
     }
     if (target != path) ClearLeftovers(target);  // the directory a link leads to
-    const std::string temp = target + kTempSuffix;
-    int fd = OpenLockedTemp(temp);
-    if (fd < 0) {
-        LastError() = ErrorText(errno);
-        return false;
-    }
+    std::string temp;
+    int fd = OpenSaveTemp(target, temp);
+    if (fd < 0) return false;
     bool ok = ftruncate(fd, 0) == 0 && fchmod(fd, ModeFor(target)) == 0 && WriteAll(fd, content) &&
               fsync(fd) == 0;
     // The rename happens under the lock: a run waiting for it then finds the name free.

@@ -77,4 +77,8 @@ struct Device {
 
     // Whether a mouse can be read (the driver then answers a reset with -1).
     virtual bool HasMouse() = 0;
+
+    // Whether the display shows colours once started (a terminal may have none: colours
+    // alone then tell nothing apart).
+    virtual bool ShowsColours() { return true; }
 };

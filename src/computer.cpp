@@ -17,6 +17,7 @@
 #include "engine.h"
 #include "game.h"
 #include "morvanta.h"
+#include "printable.h"
 
 namespace {
 
@@ -104,7 +105,8 @@ ComputerSetting& Computer() {
     return setting;
 }
 
-int ReadComputerOption(int argc, char** argv, int index, ComputerSetting& setting) {
+int ReadComputerOption(int argc, char** argv, int index, ComputerSetting& setting,
+                       std::string& problem) {
     const char* arg = argv[index];
     if (std::strcmp(arg, "--computer") == 0) {
         setting.player = 2;
@@ -127,12 +129,22 @@ int ReadComputerOption(int argc, char** argv, int index, ComputerSetting& settin
         } else {
             continue;
         }
+        const bool level = name[2] == 'l';
         long long number = 0;
-        if (name[2] == 'l') {
-            if (!ReadNumber(value, kLowestLevel, kHighestLevel, number)) return -1;
+        if (!ReadNumber(value, level ? kLowestLevel : 0, level ? kHighestLevel : INT64_MAX,
+                        number)) {
+            const std::string range = level
+                                          ? "a level from " + std::to_string(kLowestLevel) +
+                                                " to " + std::to_string(kHighestLevel)
+                                          : "a whole number from 0 to " + std::to_string(INT64_MAX);
+            problem = value == nullptr ? std::string(name) + " needs " + range
+                                       : std::string(name) + " takes " + range + ", not '" +
+                                             Printable(value) + "'";
+            return -1;
+        }
+        if (level) {
             setting.level = static_cast<int16_t>(number);
         } else {
-            if (!ReadNumber(value, 0, INT64_MAX, number)) return -1;
             setting.seed = static_cast<uint64_t>(number);
             setting.seeded = true;
         }

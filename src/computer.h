@@ -20,8 +20,10 @@ void UseComputerSetting(const ComputerSetting& setting);
 inline constexpr const char* kComputerName = "COMPUTER";
 
 // Reads one argument of the computer's options at argv[index]: how many arguments it took
-// (1 or 2), 0 when it is none of them, -1 when its value is bad or missing.
-int ReadComputerOption(int argc, char** argv, int index, ComputerSetting& setting);
+// (1 or 2), 0 when it is none of them, -1 when its value is bad or missing (`problem` then
+// says what the option takes, the value quoted printably).
+int ReadComputerOption(int argc, char** argv, int index, ComputerSetting& setting,
+                       std::string& problem);
 
 // The player (1 or 2) is the computer.
 bool ComputerPlays(int16_t player);

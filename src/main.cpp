@@ -15,6 +15,7 @@
 #include "data_home.h"
 #include "morvanta.h"
 #include "pc.h"
+#include "printable.h"
 #include "terminal.h"
 #include "window.h"
 
@@ -22,8 +23,8 @@ namespace {
 
 const char* const kUsage =
     "Usage: morvanta [--terminal | --window] [--font-dir DIR] [--square-pixels] [--no-mouse]\n"
-    "                [--computer[=first]] [--level N] [--seed N] [--desktop] [-h | --help]\n"
-    "                [--version]\n";
+    "                [--shapes] [--computer[=first]] [--level N] [--seed N] [--desktop]\n"
+    "                [-h | --help] [--version] [--]\n";
 
 const char* const kHelp[] = {
     "Four in a row for two players on an 11 by 9 board, in the terminal or in a window.",
@@ -33,6 +34,9 @@ const char* const kHelp[] = {
     "  --font-dir DIR   the folder of the PC fonts (Px_IBM_VGA8.ttf, Px_IBM_CGA.ttf)",
     "  --square-pixels  show the window's picture with square pixels, not at 4:3",
     "  --no-mouse       play by keys alone, as if no mouse driver were installed",
+    "  --shapes         tell the players' pieces apart by shape as well as colour (the",
+    "                   second player's are shaded); a terminal without colours does so",
+    "                   unasked",
     "  --computer       play against the computer (--computer=first: it moves first)",
     "  --level N        the computer's strength, 1 (beginner) to 5 (strongest); 3 unless given",
     "  --seed N         replay the computer's choices of an earlier run with the same seed",
@@ -40,6 +44,7 @@ const char* const kHelp[] = {
     "                   ~/.local/share/morvanta), as the desktop entry starts the game",
     "  -h, --help       show this help and exit",
     "  --version        show the version and exit",
+    "  --               ends the options (the game takes no operands)",
     "",
     "Without --terminal or --window: the terminal when standard input and output are one,",
     "else a window when a display is there.",
@@ -65,6 +70,20 @@ bool WriteOut(const std::string& text, const char* what) {
     return false;
 }
 
+// One line on standard error, after the program's name.
+void Complain(const std::string& message) {
+    std::fprintf(stderr, "morvanta: %s\n", message.c_str());
+}
+
+// What the command line asks for.
+struct Settings {
+    enum class Kind { Default, Terminal, Window } device = Kind::Default;
+    WindowOptions window;
+    bool noMouse = false;
+    bool shapes = false;
+    bool desktop = false;
+};
+
 // Runs the game on a started device; `restore` gives the device back before anything is printed.
 template <typename RestoreFn>
 int RunOn(Device& device, bool noMouse, RestoreFn restore) {
@@ -78,7 +97,7 @@ int RunOn(Device& device, bool noMouse, RestoreFn restore) {
     } catch (const std::exception& e) {
         AttachDevice(nullptr);
         restore();
-        std::fprintf(stderr, "morvanta: %s\n", e.what());
+        Complain(Printable(e.what()));
         return 1;
     }
     AttachDevice(nullptr);
@@ -87,58 +106,42 @@ int RunOn(Device& device, bool noMouse, RestoreFn restore) {
     return status;
 }
 
-// Runs the game on the terminal and gives the terminal back as it found it.
-int PlayInTerminal(bool noMouse) {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        std::fprintf(stderr, "morvanta: standard input and output must be a terminal\n");
-        return 1;
-    }
-    TerminalDevice device(!noMouse);
+// Starts the device, then (with --desktop) enters the data directory, and runs the game. The
+// directory is made only once a device is there to play on, so a run that cannot start leaves
+// nothing behind.
+template <typename DeviceType>
+int StartAndRun(DeviceType& device, const Settings& settings) {
     std::string error;
     if (!device.Start(error)) {
-        std::fprintf(stderr, "morvanta: %s\n", error.c_str());
+        Complain(error);
         return 1;
     }
-    return RunOn(device, noMouse, [&] { device.Restore(); });
+    if (settings.desktop && !EnterDataDirectory(DesktopDataDirectory(), error)) {
+        device.Restore();
+        Complain(error);
+        return 1;
+    }
+    // Where colours cannot tell the players apart, their pieces' shapes do.
+    SetPieceShapes(settings.shapes || !device.ShowsColours());
+    return RunOn(device, settings.noMouse, [&] { device.Restore(); });
+}
+
+// Runs the game on the terminal and gives the terminal back as it found it.
+int PlayInTerminal(const Settings& settings) {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        Complain("standard input and output must be a terminal");
+        return 1;
+    }
+    TerminalDevice device(!settings.noMouse);
+    return StartAndRun(device, settings);
 }
 
 // Runs the game in a window of its own.
-int PlayInWindow(bool noMouse, WindowOptions options) {
-    options.mouse = !noMouse;
+int PlayInWindow(const Settings& settings) {
+    WindowOptions options = settings.window;
+    options.mouse = !settings.noMouse;
     WindowDevice device(options);
-    std::string error;
-    if (!device.Start(error)) {
-        std::fprintf(stderr, "morvanta: %s\n", error.c_str());
-        return 1;
-    }
-    return RunOn(device, noMouse, [&] { device.Restore(); });
-}
-
-// The device options of the command line.
-struct DeviceChoice {
-    enum class Kind { Default, Terminal, Window } kind = Kind::Default;
-    WindowOptions window;
-};
-
-// Takes argv[i] (and its value) when it is a device option; false when it is not one. A missing
-// value leaves `error` set.
-bool TakeDeviceOption(int argc, char** argv, int& i, DeviceChoice& choice, std::string& error) {
-    if (std::strcmp(argv[i], "--terminal") == 0) {
-        choice.kind = DeviceChoice::Kind::Terminal;
-    } else if (std::strcmp(argv[i], "--window") == 0) {
-        choice.kind = DeviceChoice::Kind::Window;
-    } else if (std::strcmp(argv[i], "--square-pixels") == 0) {
-        choice.window.squarePixels = true;
-    } else if (std::strcmp(argv[i], "--font-dir") == 0) {
-        if (i + 1 >= argc) {
-            error = "--font-dir needs a folder";
-        } else {
-            choice.window.fontDir = argv[++i];
-        }
-    } else {
-        return false;
-    }
-    return true;
+    return StartAndRun(device, settings);
 }
 
 bool HaveDisplay() {
@@ -151,62 +154,86 @@ bool HaveDisplay() {
 
 // Plays on the device chosen: the one named, else the terminal when standard input and output
 // are one, else a window when a display is there.
-int Play(bool noMouse, const DeviceChoice& choice) {
-    bool window = choice.kind == DeviceChoice::Kind::Window;
-    if (choice.kind == DeviceChoice::Kind::Default) {
+int Play(const Settings& settings) {
+    bool window = settings.device == Settings::Kind::Window;
+    if (settings.device == Settings::Kind::Default) {
         window = !(isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) && HaveDisplay();
     }
-    return window ? PlayInWindow(noMouse, choice.window) : PlayInTerminal(noMouse);
+    return window ? PlayInWindow(settings) : PlayInTerminal(settings);
+}
+
+// Takes argv[i] (and its value) when it is an option of the program's own; false when it is
+// not one. A missing value leaves `error` set.
+bool TakeOption(int argc, char** argv, int& i, Settings& settings, std::string& error) {
+    const std::string arg = argv[i];
+    if (arg == "--terminal") {
+        settings.device = Settings::Kind::Terminal;
+    } else if (arg == "--window") {
+        settings.device = Settings::Kind::Window;
+    } else if (arg == "--square-pixels") {
+        settings.window.squarePixels = true;
+    } else if (arg == "--font-dir") {
+        if (i + 1 >= argc) {
+            error = "--font-dir needs a folder";
+        } else {
+            settings.window.fontDir = argv[++i];
+        }
+    } else if (arg == "--no-mouse") {
+        settings.noMouse = true;
+    } else if (arg == "--shapes") {
+        settings.shapes = true;
+    } else if (arg == "--desktop") {
+        settings.desktop = true;
+    } else {
+        const int used = ReadComputerOption(argc, argv, i, Computer(), error);
+        if (used == 0) return false;
+        if (used > 0) i += used - 1;
+    }
+    return true;
+}
+
+// Reads the command line into `settings`; -1 to play, else the exit status (the help or the
+// version shown, or a bad argument refused with the usage).
+int ReadCommandLine(int argc, char** argv, Settings& settings) {
+    bool options = true;  // until "--": after it nothing is an option
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        std::string error;
+        if (options && arg == "--") {
+            options = false;
+            continue;
+        }
+        if (options && (arg == "--help" || arg == "-h")) {
+            std::string help = kUsage;
+            for (const char* line : kHelp) help += std::string(line) + "\n";
+            return WriteOut(help, "help") ? 0 : 1;
+        }
+        if (options && arg == "--version") {
+            return WriteOut(std::string("morvanta ") + MORVANTA_VERSION + "\n", "version") ? 0 : 1;
+        }
+        if (options && TakeOption(argc, argv, i, settings, error) && error.empty()) continue;
+        if (error.empty()) {
+            error = !options || arg.empty() || arg[0] != '-'
+                        ? "unexpected operand '" + Printable(arg) + "': the game takes none"
+                        : "unknown argument '" + Printable(arg) + "'";
+        }
+        std::fprintf(stderr, "morvanta: %s\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    return -1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    bool noMouse = false;
-    bool desktop = false;
-    DeviceChoice device;
-    for (int i = 1; i < argc; ++i) {
-        std::string error;
-        if (TakeDeviceOption(argc, argv, i, device, error)) {
-            if (error.empty()) continue;
-            std::fprintf(stderr, "morvanta: %s\n%s", error.c_str(), kUsage);
-            return 2;
-        }
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::string help = kUsage;
-            for (const char* line : kHelp) help += std::string(line) + "\n";
-            return WriteOut(help, "help") ? 0 : 1;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            return WriteOut(std::string("morvanta ") + MORVANTA_VERSION + "\n", "version") ? 0 : 1;
-        }
-        if (std::strcmp(argv[i], "--no-mouse") == 0) {
-            noMouse = true;
-            continue;
-        }
-        if (std::strcmp(argv[i], "--desktop") == 0) {
-            desktop = true;
-            continue;
-        }
-        const int used = ReadComputerOption(argc, argv, i, Computer());
-        if (used > 0) {
-            i += used - 1;
-            continue;
-        }
-        std::fprintf(stderr, "morvanta: %s argument '%s'\n%s", used < 0 ? "bad" : "unknown",
-                     argv[i], kUsage);
-        return 2;
-    }
-    // Started from the desktop entry: the data files go to the user's data directory (a font
-    // folder given relative to where the program started still names the same folder).
-    if (desktop) {
-        std::string& fonts = device.window.fontDir;
+    Settings settings;
+    if (const int status = ReadCommandLine(argc, argv, settings); status >= 0) return status;
+    // Started from the desktop entry: a font folder given relative to where the program started
+    // still names the same folder once the data directory is entered.
+    if (settings.desktop) {
+        std::string& fonts = settings.window.fontDir;
         if (!fonts.empty()) fonts = std::filesystem::absolute(fonts).string();
-        if (std::string error; !EnterDataDirectory(DesktopDataDirectory(), error)) {
-            std::fprintf(stderr, "morvanta: %s\n", error.c_str());
-            return 1;
-        }
     }
-    return Play(noMouse, device);
+    return Play(settings);
 }

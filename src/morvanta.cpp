@@ -165,12 +165,15 @@ void PlayTurns() {
 constexpr int16_t kTopScreenRow = 11;  // board row 9
 constexpr int16_t kFallStepMilliseconds = 40;
 constexpr char kFullBlock = '\xDB';
+constexpr char kMediumShade = '\xB1';  // its ASCII look-alike differs from the full block's too
 constexpr int16_t kPlayerOneColour = 10;
 constexpr int16_t kPlayerTwoColour = 14;
 
-// One cell of the board: a full block on black (colour 0 shows an empty cell).
-void DrawBlock(int16_t row, int16_t column, int16_t colour) {
-    WriteScreenText({row, column, colour, 0, std::string(1, kFullBlock)});
+bool pieceShapes = false;
+
+// One cell of the board: `code` on black (a full block in colour 0 shows an empty cell).
+void DrawBlock(int16_t row, int16_t column, int16_t colour, char code = kFullBlock) {
+    WriteScreenText({row, column, colour, 0, std::string(1, code)});
 }
 
 // ---- The winner banner ----
@@ -261,20 +264,34 @@ void PlacePiece(const std::string& column, int16_t player) {
     DropPiece();
 }
 
+void SetPieceShapes(bool on) {
+    pieceShapes = on;
+}
+
+bool PieceShapes() {
+    return pieceShapes;
+}
+
+char PieceCode(int16_t player) {
+    return pieceShapes && player == 2 ? kMediumShade : kFullBlock;
+}
+
 // Shows the piece of lastCell falling from the top of its column into its cell, then clicks.
 void DropPiece() {
     const GameState& game = Game();
     const int16_t screenColumn = 34 + 4 * (game.lastCell.front() - 'A');
     const int row = game.lastCell.back() - '0';
-    const int16_t colour = game.currentPlayer == 1 ? kPlayerOneColour : kPlayerTwoColour;
+    const int16_t player = game.currentPlayer == 1 ? 1 : 2;
+    const int16_t colour = player == 1 ? kPlayerOneColour : kPlayerTwoColour;
+    const char code = PieceCode(player);
     int16_t screenRow = kTopScreenRow;
     for (int step = 0; step < kBoardRows - row; ++step) {
-        DrawBlock(screenRow, screenColumn, colour);
+        DrawBlock(screenRow, screenColumn, colour, code);
         WaitMilliseconds(kFallStepMilliseconds);
         DrawBlock(screenRow, screenColumn, 0);  // black on black: an empty cell again
         screenRow += 4;
     }
-    DrawBlock(screenRow, screenColumn, colour);
+    DrawBlock(screenRow, screenColumn, colour, code);
     if (game.soundOff == 0) PlayTone(12000, 2);
 }
 

@@ -49,6 +49,15 @@ void PlayGame();
 // Clears the record for the next game (soundOff and mousePresent keep their values).
 void ResetGame();
 
+// How the players' pieces are told apart: by colour alone, as the PC shows them, or also by
+// shape (the second player's pieces a medium shade in place of the full block). Off at start;
+// main sets it for --shapes and where the display shows no colours.
+void SetPieceShapes(bool on);
+bool PieceShapes();
+
+// The CP437 code of a piece of `player` (1 or 2) as the board shows it.
+char PieceCode(int16_t player);
+
 // Records the move in the lowest free cell of the column ("A".."K") and shows it falling.
 void PlacePiece(const std::string& column, int16_t player);
 void DropPiece();

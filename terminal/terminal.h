@@ -36,6 +36,7 @@ class TerminalDevice : public Device {
     void Tone(double start, double frequency, double seconds) override;
     void Silence() override;
     bool HasMouse() override { return mouse_; }
+    bool ShowsColours() override { return depth_ != ColourDepth::Mono; }
 
   private:
     void Enter();

@@ -40,7 +40,10 @@ TEST_P(ComputerOptions, ReadsTheSettingOrRefusesTheValue) {
     std::vector<char*> argv;
     for (const char* arg : c.args) argv.push_back(const_cast<char*>(arg));
     ComputerSetting setting;
-    EXPECT_EQ(ReadComputerOption(static_cast<int>(argv.size()), argv.data(), 0, setting), c.used);
+    std::string problem;
+    EXPECT_EQ(ReadComputerOption(static_cast<int>(argv.size()), argv.data(), 0, setting, problem),
+              c.used);
+    EXPECT_EQ(problem.empty(), c.used >= 0) << problem;
     EXPECT_EQ(setting.player, c.player);
     EXPECT_EQ(setting.level, c.level);
     EXPECT_EQ(setting.seed, c.seed);

@@ -356,3 +356,183 @@ TEST_F(ConsoleDataFile, SaveWhileAnotherRunSavesFailsAndKeepsTheOldFile) {
     EXPECT_EQ(FileBytes("SOUND.DAT"), "0,0\r\n");
     EXPECT_EQ(FileBytes("SOUND.DAT.morvanta-new"), "-1,");
 }
+
+// ---- Something else at the temporary name ---------------------------------------------------
+
+namespace {
+
+// What stands at NAME.morvanta-new: the save goes past it and leaves it exactly as it was.
+struct InTheWayCase {
+    const char* name;
+    std::function<void(const std::string& temp)> make;
+    bool needsRoot;  // only root can give a file to another user
+};
+void PrintTo(const InTheWayCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// What can be seen of a thing without changing it: its inode, type and mode, what a link says,
+// and the bytes of a regular file or of the file a link leads to.
+struct Look {
+    ino_t inode = 0;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    std::string link, bytes;
+    bool operator==(const Look&) const = default;
+};
+void PrintTo(const Look& look, std::ostream* os) {
+    *os << "inode " << look.inode << " mode " << std::oct << look.mode << std::dec << " owner "
+        << look.owner << " link '" << look.link << "' bytes '" << look.bytes << "'";
+}
+
+Look LookAt(const std::string& path) {
+    Look look;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return look;
+    look.inode = st.st_ino;
+    look.mode = st.st_mode;
+    look.owner = st.st_uid;
+    std::error_code error;
+    if (S_ISLNK(st.st_mode)) look.link = std::filesystem::read_symlink(path, error).string();
+    if (std::filesystem::is_regular_file(path, error)) {
+        std::ifstream in(path, std::ios::binary);
+        look.bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    return look;
+}
+
+std::vector<std::string> Entries(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(directory))
+        names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+class ConsoleDataFileTempInTheWay : public PcTest,
+                                    public ::testing::WithParamInterface<InTheWayCase> {};
+
+// Each data file is saved twice, as two runs would: both saves succeed with the right bytes,
+// the thing at the temporary name keeps its inode, mode, owner, link and bytes (also through
+// the second run's clearing of leftovers), and no temporary file is left behind.
+TEST_P(ConsoleDataFileTempInTheWay, SaveSucceedsAndLeavesItAlone) {
+    const InTheWayCase& c = GetParam();
+    if (c.needsRoot && geteuid() != 0) GTEST_SKIP() << "only root can make another user's file";
+    std::filesystem::create_directory("elsewhere");
+    WriteFile("elsewhere/file", "not the game's\r\n");
+    for (const std::string name : {"SOUND.DAT", "TOPSCORE.DAT"}) {
+        SCOPED_TRACE(name);
+        const std::string temp = name + ".morvanta-new";
+        c.make(temp);
+        const Look before = LookAt(temp);
+        const Look elsewhere = LookAt("elsewhere/file");
+        ASSERT_NE(before.inode, 0u);
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            ResetDataFiles();  // a new run: its first open clears leftovers
+            ASSERT_TRUE(OpenDataFile(name, FileMode::Write)) << DataFileError();
+            WriteRecord({DataItem::Number(static_cast<int16_t>(run)), DataItem::Text("ANN")});
+            EXPECT_TRUE(CloseDataFile()) << DataFileError();
+            EXPECT_EQ(FileBytes(name), std::to_string(run) + ",\"ANN\"\r\n");
+            EXPECT_EQ(LookAt(temp), before);
+            EXPECT_EQ(LookAt("elsewhere/file"), elsewhere);
+        }
+    }
+    EXPECT_EQ(Entries("."),
+              (std::vector<std::string>{"SOUND.DAT", "SOUND.DAT.morvanta-new", "TOPSCORE.DAT",
+                                        "TOPSCORE.DAT.morvanta-new", "elsewhere"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConsoleDataFileTempInTheWay,
+    ::testing::Values(
+        InTheWayCase{"a directory",
+                     [](const std::string& temp) { std::filesystem::create_directory(temp); },
+                     false},
+        InTheWayCase{"a link to a file",
+                     [](const std::string& temp) {
+                         std::filesystem::create_symlink("elsewhere/file", temp);
+                     },
+                     false},
+        InTheWayCase{"a dangling link",
+                     [](const std::string& temp) {
+                         std::filesystem::create_symlink("elsewhere/none", temp);
+                     },
+                     false},
+        InTheWayCase{"a link to a directory",
+                     [](const std::string& temp) {
+                         std::filesystem::create_directory_symlink("elsewhere", temp);
+                     },
+                     false},
+        InTheWayCase{"a FIFO",
+                     [](const std::string& temp) { ASSERT_EQ(mkfifo(temp.c_str(), 0600), 0); },
+                     false},
+        InTheWayCase{"another user's file",
+                     [](const std::string& temp) {
+                         std::ofstream(temp) << "someone else's";
+                         ASSERT_EQ(chown(temp.c_str(), 65534, 65534), 0);
+                         ASSERT_EQ(chmod(temp.c_str(), 0666), 0);
+                     },
+                     true},
+        InTheWayCase{"a read-only file of the user's",
+                     [](const std::string& temp) {
+                         std::ofstream(temp) << "kept";
+                         ASSERT_EQ(chmod(temp.c_str(), 0444), 0);
+                     },
+                     false},
+        InTheWayCase{"a file with a second name",
+                     [](const std::string& temp) {
+                         std::filesystem::create_hard_link("elsewhere/file", temp);
+                     },
+                     false}),
+    CaseName());
+
+// A save that found the usual temporary name taken and was killed leaves a file at a name of
+// its own: a later run clears it as any leftover, but leaves alone what is not the game's own
+// regular file at such a name.
+TEST_F(ConsoleDataFile, LeftoversAtNamesOfTheirOwnAreClearedWhenTheGamesOwn) {
+    WriteFile("SOUND.DAT.morvanta-new.Ab3dE9", "partial");
+    WriteFile("SOUND.DAT.morvanta-new.kept12", "not the game's");
+    ASSERT_EQ(chmod("SOUND.DAT.morvanta-new.kept12", 0444), 0);
+    std::filesystem::create_directory("TOPSCORE.DAT.morvanta-new.Q1w2E3");
+    WriteFile("TOPSCORE.DAT.morvanta-new.toolong7", "other");
+    ASSERT_TRUE(OpenDataFile("SOUND.DAT", FileMode::Read) || DataFileError().empty());
+    CloseDataFile();
+    EXPECT_EQ(Entries("."), (std::vector<std::string>{"SOUND.DAT.morvanta-new.kept12",
+                                                      "TOPSCORE.DAT.morvanta-new.Q1w2E3",
+                                                      "TOPSCORE.DAT.morvanta-new.toolong7"}));
+}
+
+// When no temporary file at all can be made, the error names the file in the way, printably
+// (the directory a link leads to may have any name).
+TEST_F(ConsoleDataFile, SaveThatCannotGoPastTheThingInTheWayNamesIt) {
+    const std::string folder = "d\x1b[2J";
+    std::filesystem::create_directory(folder);
+    std::filesystem::create_directory(folder + "/SOUND.DAT.morvanta-new");
+    WriteFile(folder + "/SOUND.DAT", "0,1\r\n");
+    std::filesystem::create_symlink(folder + "/SOUND.DAT", "SOUND.DAT");
+    ASSERT_TRUE(OpenDataFile("SOUND.DAT", FileMode::Write)) << DataFileError();
+    WriteRecord({DataItem::Number(0), DataItem::Number(0)});
+    // No descriptor left: not even a fresh temporary file can be opened.
+    rlimit saved{};
+    getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit few = saved;
+    few.rlim_cur = 64;
+    setrlimit(RLIMIT_NOFILE, &few);
+    std::vector<int> taken;
+    for (int fd; (fd = dup(STDERR_FILENO)) >= 0;) taken.push_back(fd);
+    const bool saved_ok = CloseDataFile();
+    for (int fd : taken) close(fd);
+    setrlimit(RLIMIT_NOFILE, &saved);
+
+    EXPECT_FALSE(saved_ok);
+    const std::string error = DataFileError();
+    EXPECT_NE(error.find("d?[2J/SOUND.DAT.morvanta-new is in the way (a directory"),
+              std::string::npos)
+        << error;
+    for (unsigned char byte : error) EXPECT_GE(byte, 0x20) << error;
+    EXPECT_EQ(FileBytes(folder + "/SOUND.DAT"), "0,1\r\n");
+    EXPECT_EQ(Entries(folder), (std::vector<std::string>{"SOUND.DAT", "SOUND.DAT.morvanta-new"}));
+}

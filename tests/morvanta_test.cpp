@@ -137,6 +137,59 @@ TEST_F(DropTest, HeightOutsideTheBoardPlacesNothing) {
     }
 }
 
+// The headless device noting, at every wait, what the cells of a column's piece rows show.
+class FallWatcher : public HeadlessDevice {
+  public:
+    int screenColumn = 0;
+    std::vector<std::vector<Cell>> seen;  // rows 11, 15, ..., 43 at each wait
+
+    void Wait(double deadline, bool idle, InputSink& sink) override {
+        std::vector<Cell> cells;
+        for (int row = 11; row <= 43; row += 4) cells.push_back(Video().At(row, screenColumn));
+        seen.push_back(cells);
+        HeadlessDevice::Wait(deadline, idle, sink);
+    }
+};
+
+// With shapes the second player's pieces are a medium shade, falling and at rest; the first
+// player's stay the full block, and without shapes both are (the look of the PC).
+TEST_F(DropTest, ShapesGiveTheSecondPlayerAShadeOfItsOwn) {
+    struct Case {
+        bool shapes;
+        int16_t player;
+        uint8_t code;
+        int colour;
+    };
+    for (const Case& c : {Case{true, 1, 0xDB, 10}, Case{true, 2, 0xB1, 14},
+                          Case{false, 2, 0xDB, 14}, Case{false, 1, 0xDB, 10}}) {
+        SCOPED_TRACE(std::string(c.shapes ? "shapes, player " : "colours, player ") +
+                     std::to_string(c.player));
+        Game() = GameState{};
+        SetPieceShapes(c.shapes);
+        EXPECT_EQ(static_cast<uint8_t>(PieceCode(c.player)), c.code);
+        FallWatcher watcher;
+        watcher.screenColumn = 34 + 4 * ('F' - 'A');
+        AttachDevice(&watcher);
+        Drop('F', 1, c.player);
+        const Cell atRest = CellAt(43, watcher.screenColumn);
+        AttachDevice(&device);
+        // The piece in one cell after another from the top, and never in the other glyph.
+        const Cell piece{c.code, MakeAttribute(c.colour, 0)};
+        const Cell other{static_cast<uint8_t>(c.code == 0xDB ? 0xB1 : 0xDB), piece.attr};
+        std::vector<int> path;
+        for (const std::vector<Cell>& cells : watcher.seen) {
+            EXPECT_EQ(std::count(cells.begin(), cells.end(), other), 0);
+            if (std::count(cells.begin(), cells.end(), piece) != 1) continue;
+            const int at =
+                static_cast<int>(std::find(cells.begin(), cells.end(), piece) - cells.begin());
+            if (path.empty() || path.back() != at) path.push_back(at);
+        }
+        ASSERT_GE(path.size(), 8u);
+        for (int step = 0; step < 8; ++step) EXPECT_EQ(path[step], step);
+        EXPECT_EQ(atRest, piece);
+    }
+}
+
 // ---- The refusal sound ----
 
 TEST_F(GameTest, ErrorBeepWarblesSevenTicksAndTwoPlayBackToBack) {

@@ -383,6 +383,27 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"pointer_on_blue", ColourDepth::Palette256, 0x71, true, true, U' ', 130, -1}),
     [](const testing::TestParamInfo<BlockCase>& p) { return std::string(p.param.name); });
 
+// The second player's piece with shapes, a medium shade, is its glyph in every depth (only the
+// full block is painted as a cell of its colour), and differs from the first player's piece
+// also in ASCII and without colours.
+TEST(TerminalPaint, ShadedPieceIsShownAsItsGlyphBesideTheBlock) {
+    for (ColourDepth depth :
+         {ColourDepth::Palette256, ColourDepth::Ansi16, ColourDepth::Ansi8, ColourDepth::Mono}) {
+        for (bool utf8 : {true, false}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(depth)) + (utf8 ? " UTF-8" : " ASCII"));
+            VideoMemory video;
+            video.At(4, 7) = Cell{0xDB, 0x0A};
+            video.At(4, 11) = Cell{0xB1, 0x0E};
+            ScreenPainter painter(depth, utf8);
+            painter.Resize(25, 80);
+            VirtualTerminal term(25, 80);
+            term.Feed(painter.Paint(FrameOf(video)));
+            EXPECT_EQ(term.Glyph(4, 11), utf8 ? U'\u2592' : U':');
+            EXPECT_NE(term.Glyph(4, 7), term.Glyph(4, 11));
+        }
+    }
+}
+
 // A terminal that erases in its own background, not the current one (no "bce"): the bytes
 // of a clear leave the default colour behind, as such a terminal would.
 std::string WithoutBackgroundErase(std::string bytes, ColourDepth depth) {

@@ -11,7 +11,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 
+#include "printable.h"
 #include "window_input.h"
 #include "window_x11.h"
 
@@ -41,6 +44,27 @@ bool DisplayNamed() {
     return false;
 }
 
+// The displays named by the environment, for a message: "the display ':0'", "the Wayland
+// display 'wayland-0'", both joined by "and", or "" when neither is named.
+std::string DisplaysTried() {
+    std::string tried;
+    for (const auto& [variable, what] :
+         {std::pair{"DISPLAY", "the display '"}, {"WAYLAND_DISPLAY", "the Wayland display '"}}) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || *value == '\0') continue;
+        tried += (tried.empty() ? what : std::string(" and ") + what) + Printable(value) + "'";
+    }
+    return tried;
+}
+
+// Why no window could be opened, naming the displays tried and, when known, SDL's reason.
+std::string WindowRefusal(const char* reason) {
+    const std::string tried = DisplaysTried();
+    const std::string why = reason != nullptr && *reason != '\0' ? Printable(reason) : "";
+    if (tried.empty()) return "cannot open a window" + (why.empty() ? "" : ": " + why);
+    return "cannot open a window on " + tried + (why.empty() ? "" : ": " + why);
+}
+
 }  // namespace
 
 WindowDevice::WindowDevice(WindowOptions options)
@@ -66,7 +90,7 @@ bool WindowDevice::Start(std::string& error) {
     }
     StartWindowWatch();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
+        error = WindowRefusal(SDL_GetError());
         return false;
     }
     videoStarted_ = true;
@@ -75,7 +99,9 @@ bool WindowDevice::Start(std::string& error) {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (driver != nullptr && (asked == nullptr || std::strcmp(asked, driver) != 0) &&
         (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-        error = "no display to open a window on";
+        const std::string tried = DisplaysTried();
+        error = tried.empty() ? "no display to open a window on"
+                              : "no display to open a window on: " + tried + " cannot be reached";
         Restore();
         return false;
     }
@@ -98,7 +124,7 @@ bool WindowDevice::Start(std::string& error) {
         open = OpenWindow(scale, WindowDrawing::Renderer);
     }
     if (!open || !StartSignals()) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
+        error = WindowRefusal(SDL_GetError());
         Restore();
         return false;
     }

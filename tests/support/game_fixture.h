@@ -10,5 +10,10 @@ class GameTest : public PcTest {
     void SetUp() override {
         PcTest::SetUp();
         Game() = GameState{};
+        SetPieceShapes(false);
+    }
+    void TearDown() override {
+        SetPieceShapes(false);
+        PcTest::TearDown();
     }
 };

@@ -192,9 +192,9 @@ bool CompletesLine(const BoardModel& board, int column, int row) {
 
 // ---- GameDriver ----
 
-GameDriver::GameDriver(std::vector<std::string> args, const std::string& directory, Shell shell)
-    : pane(Morvanta(std::move(args)), kPaneColumns, kPaneRows, "xterm-256color", "C.UTF-8",
-           directory, shell) {}
+GameDriver::GameDriver(std::vector<std::string> args, const std::string& directory, Shell shell,
+                       const std::string& term)
+    : pane(Morvanta(std::move(args)), kPaneColumns, kPaneRows, term, "C.UTF-8", directory, shell) {}
 
 GameScreen GameDriver::Screen(int screenRows) {
     return GameScreen(pane.Cells(), screenRows);

@@ -117,7 +117,7 @@ enum class Choose { Keys, Letter, Click };  // letter + Enter; letter alone; cli
 class GameDriver {
   public:
     explicit GameDriver(std::vector<std::string> args = {}, const std::string& directory = "",
-                        Shell shell = Shell::Plain);
+                        Shell shell = Shell::Plain, const std::string& term = "xterm-256color");
 
     TmuxPane pane;
     BoardModel board;
