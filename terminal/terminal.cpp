@@ -73,6 +73,15 @@ size_t RestOfItem(const std::string& bytes) {
     return bytes.size();
 }
 
+// Whether a display is there for a window of the game's own.
+bool HaveDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
+}
+
 ColourDepth DepthFor(int colours) {
     if (colours >= 256) return ColourDepth::Palette256;
     if (colours >= 16) return ColourDepth::Ansi16;
@@ -136,7 +145,8 @@ void TerminalDevice::UseCapabilities(const TerminalCaps& caps) {
     hideCursor_ = caps.hideCursor;
     showCursor_ = caps.showCursor;
     utf8_ = Utf8Locale();
-    painter_ = std::make_unique<ScreenPainter>(depth_, utf8_);
+    windowOffered_ = HaveDisplay();
+    painter_ = std::make_unique<ScreenPainter>(depth_, utf8_, windowOffered_);
     decoder_ = std::make_unique<InputDecoder>(utf8_);
 }
 
@@ -166,7 +176,7 @@ void TerminalDevice::AskColours(const TerminalCaps& caps) {
         DepthFor(ChooseColours(caps.colours, std::getenv("COLORTERM"), query.get()));
     if (depth != depth_) {
         depth_ = depth;
-        painter_ = std::make_unique<ScreenPainter>(depth_, utf8_);
+        painter_ = std::make_unique<ScreenPainter>(depth_, utf8_, windowOffered_);
     }
     if (query->Answered()) {
         typed += query->Release();

@@ -69,6 +69,7 @@ class TerminalDevice : public Device {
     WindowSizeRequest sizeRequest_;
     int terminalRows_ = 24, terminalColumns_ = 80;
     bool utf8_ = false;
+    bool windowOffered_ = false;  // a display is there: the too-small message names --window
     std::string enterAlternate_, leaveAlternate_, hideCursor_, showCursor_;
     std::unique_ptr<ScreenPainter> painter_;
     std::unique_ptr<InputDecoder> decoder_;
