@@ -116,8 +116,6 @@ bool TerminalDevice::Start(std::string& error) {
     }
     // From here until Restore nothing may write on the screen behind the painter's back.
     tty::MuteStderr();
-    int out = tty::OpenOutput();
-    out_ = out >= 0 ? out : STDOUT_FILENO;
     audio_.Init();  // no audio: the game runs silent
     int rows = terminalRows_, columns = terminalColumns_;
     tty::Size(rows, columns);
@@ -194,7 +192,6 @@ void TerminalDevice::Restore() {
     if (!started_) return;
     audio_.Shutdown();
     Leave();
-    tty::CloseOutput();
     tty::RemoveSignals();
     // A line on a terminal that has stopped reading would hold the program's end for ever.
     if (!stalled_ || !tty::StderrIsTheTerminal()) tty::UnmuteStderr();
@@ -204,6 +201,8 @@ void TerminalDevice::Restore() {
 // The game's terminal modes and screen: raw keys, alternate screen, no cursor, mouse reports.
 void TerminalDevice::Enter() {
     tty::RawModes();
+    int out = tty::OpenOutput();
+    out_ = out >= 0 ? out : STDOUT_FILENO;
     Write(enterAlternate_ + hideCursor_ + (mouse_ ? kMouseOn : ""));
     painter_->Forget();
 }
@@ -224,6 +223,8 @@ void TerminalDevice::Leave() {
     if (!stopped) FlushWithin(kRestoreWait);
     stalled_ = !pending_.empty();
     pending_.clear();
+    tty::CloseOutput();  // a standard output made non-blocking is handed back blocking
+    out_ = -1;
     tty::RestoreModes();
 }
 
@@ -237,6 +238,7 @@ void TerminalDevice::Write(const std::string& bytes) {
 
 // Writes as much of the queue as the terminal takes now.
 void TerminalDevice::Flush() {
+    if (out_ < 0) return;  // handed back (Ctrl-Z): the queue waits for the terminal again
     size_t at = 0;
     while (at < pending_.size() && !gone_) {
         ssize_t n = write(out_, pending_.data() + at, pending_.size() - at);
