@@ -1,12 +1,15 @@
 // A terminal whose reader stops reading (a stalled ssh session, a frozen terminal emulator):
 // the board's first frame is more than the pseudo-terminal holds, yet the game still ends at
-// once on a signal or Ctrl-C, with its modes given back and its files whole; and a reader that
-// comes back is shown the screen as it is now.
+// once on a signal or Ctrl-C, with its modes given back and its files whole, also when it has a
+// line to print at its end (which the terminal would never take); and a reader that comes back
+// is shown the screen as it is now.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -25,15 +28,20 @@ const std::string kSoundOn = "0,0\r\n";
 const std::string kSoundSwitched = "-1,1\r\n";  // off, switched once
 
 // A directory with both files, and the game on a terminal of 80 x 50 of its own.
-struct StalledGame {
-    TempDirectory directory;
-    std::unique_ptr<PtyGame> game;
-
-    StalledGame() {
-        WriteBytes(directory.Path() + "/SOUND.DAT", kSoundOn);
-        WriteBytes(directory.Path() + "/TOPSCORE.DAT", kTable);
-        game = std::make_unique<PtyGame>(directory.Path(), 50, 80);
+// `unsaveable`: SOUND.DAT is a directory, so switching the sound leaves a line for the end.
+class StalledGame {
+  public:
+    explicit StalledGame(bool unsaveable = false) : unsaveable_(unsaveable) {
+        if (unsaveable) {
+            std::filesystem::create_directory(Path("SOUND.DAT"));
+        } else {
+            WriteBytes(Path("SOUND.DAT"), kSoundOn);
+        }
+        WriteBytes(Path("TOPSCORE.DAT"), kTable);
+        game = std::make_unique<PtyGame>(directory_.Path(), 50, 80);
     }
+
+    std::unique_ptr<PtyGame> game;
 
     // Read through the title and the shareware page to the options menu; there the reader
     // stops. B switches the sound (SOUND.DAT is saved with nobody reading) and A opens the
@@ -55,7 +63,8 @@ struct StalledGame {
             game->Send(step.key);
         }
         const auto until = Clock::now() + std::chrono::seconds(10);
-        while (ReadBytes(directory.Path() + "/SOUND.DAT") != kSoundSwitched) {
+        if (unsaveable_) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        while (!unsaveable_ && ReadBytes(Path("SOUND.DAT")) != kSoundSwitched) {
             if (Clock::now() > until) return testing::AssertionFailure() << "B saved nothing";
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -70,22 +79,38 @@ struct StalledGame {
         return testing::AssertionFailure() << "the output never stalled: " << unread << " unread";
     }
 
+    // SOUND.DAT holds the switched setting (or is still the directory), TOPSCORE.DAT is as it
+    // was, and nothing else was left behind.
     testing::AssertionResult FilesWhole() {
-        if (ReadBytes(directory.Path() + "/SOUND.DAT") != kSoundSwitched) {
+        if (unsaveable_ ? !std::filesystem::is_directory(Path("SOUND.DAT"))
+                        : ReadBytes(Path("SOUND.DAT")) != kSoundSwitched) {
             return testing::AssertionFailure()
-                   << "SOUND.DAT: " << Hex(*ReadBytes(directory.Path() + "/SOUND.DAT"));
+                   << "SOUND.DAT: " << Hex(ReadBytes(Path("SOUND.DAT")).value_or("(none)"));
         }
-        if (ReadBytes(directory.Path() + "/TOPSCORE.DAT") != kTable) {
+        if (ReadBytes(Path("TOPSCORE.DAT")) != kTable) {
             return testing::AssertionFailure() << "TOPSCORE.DAT changed";
         }
+        int entries = 0;
+        for ([[maybe_unused]] const auto& entry :
+             std::filesystem::directory_iterator(directory_.Path())) {
+            ++entries;
+        }
+        if (entries != 2) return testing::AssertionFailure() << entries << " files, not 2";
         return testing::AssertionSuccess();
     }
+
+  private:
+    std::string Path(const std::string& name) const { return directory_.Path() + "/" + name; }
+
+    TempDirectory directory_;
+    bool unsaveable_;
 };
 
 struct EndCase {
     const char* name;
     int signal;  // 0: the Ctrl-C byte typed
     int status;
+    bool line = false;  // the end has a line to print (SOUND.DAT could not be saved)
 };
 void PrintTo(const EndCase& c, std::ostream* os) {
     *os << c.name;
@@ -95,7 +120,7 @@ class StalledReader : public testing::TestWithParam<EndCase> {};
 
 TEST_P(StalledReader, EndsAtOnceWithItsStatusAndItsFilesWhole) {
     const EndCase& c = GetParam();
-    StalledGame stalled;
+    StalledGame stalled(c.line);
     ASSERT_TRUE(stalled.game->Started());
     const termios before = stalled.game->Modes();
     ASSERT_TRUE(stalled.StallAtTheBoard());
@@ -119,12 +144,12 @@ TEST_P(StalledReader, EndsAtOnceWithItsStatusAndItsFilesWhole) {
     EXPECT_TRUE(stalled.FilesWhole());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, StalledReader,
-                         testing::Values(EndCase{"SIGTERM", SIGTERM, 143},
-                                         EndCase{"SIGHUP", SIGHUP, 129}, EndCase{"CtrlC", 0, 130}),
-                         [](const testing::TestParamInfo<EndCase>& p) {
-                             return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Ends, StalledReader,
+    testing::Values(EndCase{"SIGTERM", SIGTERM, 143}, EndCase{"SIGHUP", SIGHUP, 129},
+                    EndCase{"CtrlC", 0, 130},
+                    EndCase{"SIGTERM_with_a_line_to_print", SIGTERM, 143, true}),
+    [](const testing::TestParamInfo<EndCase>& p) { return std::string(p.param.name); });
 
 // While nobody reads, the mouse question is answered and both names typed; once the reader
 // drains what waited, the terminal shows the screen as it is now, the same as the screen of a
@@ -144,10 +169,8 @@ TEST(StalledReader, ReaderThatComesBackSeesTheCurrentScreen) {
         << stalled.game->Dump();
     stalled.game->ReadUntilQuiet(0.5);
 
-    TempDirectory twinDirectory;
-    WriteBytes(twinDirectory.Path() + "/SOUND.DAT", kSoundOn);
-    WriteBytes(twinDirectory.Path() + "/TOPSCORE.DAT", kTable);
-    PtyGame twin(twinDirectory.Path(), 50, 80);
+    StalledGame twinGame;
+    PtyGame& twin = *twinGame.game;
     const struct {
         const char* shown;
         const char* key;
