@@ -62,9 +62,9 @@ bool Utf8Locale() {
     return false;
 }
 
-// Bytes written only in part: how many more must follow so that the terminal has seen the
-// sequence (or the run of glyphs) it is in the middle of end. The next ESC starts a new one;
-// the ESC of a string terminator (ESC \\) still belongs to its string.
+// The rest of bytes written only in part: how many of them must still go for the sequence (or
+// the run of glyphs) the terminal is in the middle of to be complete. The next ESC starts a
+// new one; the ESC of a string terminator (ESC and a backslash) still belongs to its string.
 size_t RestOfItem(const std::string& bytes) {
     for (size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] != '\x1b') continue;

@@ -79,7 +79,8 @@ void RawModes() {
     raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
     raw.c_lflag |= ISIG;
-    raw.c_cc[VINTR] = _POSIX_VDISABLE;
+    // Ctrl-C is read as a byte; an interrupt key of the user's own still raises SIGINT.
+    if (raw.c_cc[VINTR] == 0x03) raw.c_cc[VINTR] = _POSIX_VDISABLE;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
