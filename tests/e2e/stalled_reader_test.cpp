@@ -1,10 +1,13 @@
 // A terminal whose reader stops reading (a stalled ssh session, a frozen terminal emulator):
 // the board's first frame is more than the pseudo-terminal holds, yet the game still ends at
 // once on a signal or Ctrl-C, with its modes given back and its files whole, also when it has a
-// line to print at its end (which the terminal would never take); and a reader that comes back
-// is shown the screen as it is now.
+// line to print at its end (which the terminal would never take) and when it runs as a user who
+// cannot open its terminal again (its shared standard output is then handed back blocking); and
+// a reader that comes back is shown the screen as it is now.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -26,19 +29,27 @@ const std::string kTable =
     "15,\"IDA\",16,\"JO\"\r\n";
 const std::string kSoundOn = "0,0\r\n";
 const std::string kSoundSwitched = "-1,1\r\n";  // off, switched once
+constexpr uid_t kNobody = 65534;
 
 // A directory with both files, and the game on a terminal of 80 x 50 of its own.
 // `unsaveable`: SOUND.DAT is a directory, so switching the sound leaves a line for the end.
 class StalledGame {
   public:
-    explicit StalledGame(bool unsaveable = false) : unsaveable_(unsaveable) {
+    explicit StalledGame(bool unsaveable = false, PtyUser user = PtyUser::Same)
+        : unsaveable_(unsaveable) {
         if (unsaveable) {
             std::filesystem::create_directory(Path("SOUND.DAT"));
         } else {
             WriteBytes(Path("SOUND.DAT"), kSoundOn);
         }
         WriteBytes(Path("TOPSCORE.DAT"), kTable);
-        game = std::make_unique<PtyGame>(directory_.Path(), 50, 80);
+        if (user == PtyUser::Nobody) {
+            for (const std::string& path :
+                 {directory_.Path(), Path("SOUND.DAT"), Path("TOPSCORE.DAT")}) {
+                if (chown(path.c_str(), kNobody, kNobody) != 0) std::perror(path.c_str());
+            }
+        }
+        game = std::make_unique<PtyGame>(directory_.Path(), 50, 80, PtyKind::Controlling, user);
     }
 
     std::unique_ptr<PtyGame> game;
@@ -111,6 +122,9 @@ struct EndCase {
     int signal;  // 0: the Ctrl-C byte typed
     int status;
     bool line = false;  // the end has a line to print (SOUND.DAT could not be saved)
+    // Nobody: the game cannot open its terminal again, so it makes its standard output
+    // non-blocking, which its starter shares; that must be undone at the end.
+    PtyUser user = PtyUser::Same;
 };
 void PrintTo(const EndCase& c, std::ostream* os) {
     *os << c.name;
@@ -120,10 +134,13 @@ class StalledReader : public testing::TestWithParam<EndCase> {};
 
 TEST_P(StalledReader, EndsAtOnceWithItsStatusAndItsFilesWhole) {
     const EndCase& c = GetParam();
-    StalledGame stalled(c.line);
+    if (c.user == PtyUser::Nobody && geteuid() != 0) GTEST_SKIP() << "needs root to be nobody";
+    StalledGame stalled(c.line, c.user);
     ASSERT_TRUE(stalled.game->Started());
     const termios before = stalled.game->Modes();
     ASSERT_TRUE(stalled.StallAtTheBoard());
+    EXPECT_EQ((stalled.game->SharedFlags() & O_NONBLOCK) != 0, c.user == PtyUser::Nobody)
+        << "the shared output is non-blocking only where the terminal cannot be opened again";
     const auto start = Clock::now();
     if (c.signal != 0) {
         kill(stalled.game->Pid(), c.signal);
@@ -142,13 +159,16 @@ TEST_P(StalledReader, EndsAtOnceWithItsStatusAndItsFilesWhole) {
     EXPECT_EQ(after.c_iflag, before.c_iflag);
     EXPECT_EQ(after.c_cc[VINTR], before.c_cc[VINTR]);
     EXPECT_TRUE(stalled.FilesWhole());
+    EXPECT_EQ(stalled.game->SharedFlags() & O_NONBLOCK, 0) << "handed back non-blocking";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, StalledReader,
     testing::Values(EndCase{"SIGTERM", SIGTERM, 143}, EndCase{"SIGHUP", SIGHUP, 129},
                     EndCase{"CtrlC", 0, 130},
-                    EndCase{"SIGTERM_with_a_line_to_print", SIGTERM, 143, true}),
+                    EndCase{"SIGTERM_with_a_line_to_print", SIGTERM, 143, true},
+                    EndCase{"SIGTERM_as_a_user_who_cannot_open_the_terminal", SIGTERM, 143, false,
+                            PtyUser::Nobody}),
     [](const testing::TestParamInfo<EndCase>& p) { return std::string(p.param.name); });
 
 // While nobody reads, the mouse question is answered and both names typed; once the reader

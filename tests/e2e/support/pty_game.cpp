@@ -39,7 +39,7 @@ std::string Utf8(uint32_t c) {
 
 }  // namespace
 
-PtyGame::PtyGame(const std::string& directory, int rows, int columns, PtyKind kind)
+PtyGame::PtyGame(const std::string& directory, int rows, int columns, PtyKind kind, PtyUser user)
     : rows_(rows), columns_(columns), vt_(vterm_new(rows, columns), vterm_free) {
     vterm_set_utf8(vt_.get(), 1);
     screen_ = vterm_obtain_screen(vt_.get());
@@ -47,9 +47,10 @@ PtyGame::PtyGame(const std::string& directory, int rows, int columns, PtyKind ki
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
-    int slave = -1;
-    if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) return;
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
     fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(slave_, F_SETFD, FD_CLOEXEC);  // the copies on 0, 1 and 2 are the game's
+    const int slave = slave_;
     pid_ = fork();
     if (pid_ == 0) {
         // A session of its own either way: with the pseudo-terminal as its controlling terminal,
@@ -64,10 +65,14 @@ PtyGame::PtyGame(const std::string& directory, int rows, int columns, PtyKind ki
         setenv("LC_ALL", "C.UTF-8", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         unsetenv("COLORTERM");
-        execl(MORVANTA_BINARY, MORVANTA_BINARY, static_cast<char*>(nullptr));
+        if (user == PtyUser::Nobody) {
+            execlp("setpriv", "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                   MORVANTA_BINARY, static_cast<char*>(nullptr));
+        } else {
+            execl(MORVANTA_BINARY, MORVANTA_BINARY, static_cast<char*>(nullptr));
+        }
         _exit(127);
     }
-    close(slave);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
@@ -76,6 +81,7 @@ PtyGame::~PtyGame() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
+    if (slave_ >= 0) close(slave_);
     if (master_ >= 0) close(master_);
 }
 
@@ -150,6 +156,10 @@ termios PtyGame::Modes() const {
     termios modes{};
     tcgetattr(master_, &modes);  // a master reports the modes of its terminal side
     return modes;
+}
+
+int PtyGame::SharedFlags() const {
+    return fcntl(slave_, F_GETFL);
 }
 
 int PtyGame::WaitForEnd(double seconds) {

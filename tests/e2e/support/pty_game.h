@@ -20,11 +20,15 @@ struct VTermScreen;
 // program on a pseudo-terminal of its own, with no session of its own around it).
 enum class PtyKind { Controlling, NotControlling };
 
+// Who runs the game: the test's own user, or (for a test run as root) nobody, who cannot open
+// the pseudo-terminal again by its name, as a user logged in under another's terminal.
+enum class PtyUser { Same, Nobody };
+
 class PtyGame {
   public:
     // Starts the game in `directory` on a pseudo-terminal of rows x columns.
     PtyGame(const std::string& directory, int rows, int columns,
-            PtyKind kind = PtyKind::Controlling);
+            PtyKind kind = PtyKind::Controlling, PtyUser user = PtyUser::Same);
     ~PtyGame();
     PtyGame(const PtyGame&) = delete;
     PtyGame& operator=(const PtyGame&) = delete;
@@ -51,12 +55,16 @@ class PtyGame {
 
     // The terminal's modes (the game's side of the pseudo-terminal).
     termios Modes() const;
+    // The file status flags (O_NONBLOCK...) of the open file the game's standard input and
+    // output share with whoever started it.
+    int SharedFlags() const;
     // Waits for the game to end: its exit status (128 + the signal that killed it), or -1 when
     // it is still running after `seconds`. Polls every half millisecond.
     int WaitForEnd(double seconds);
 
   private:
     int master_ = -1;
+    int slave_ = -1;  // kept open: the description the game's standard input and output share
     pid_t pid_ = -1;
     int rows_, columns_;
     std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
