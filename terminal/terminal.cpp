@@ -26,6 +26,9 @@ constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 constexpr double kEscDelay = 0.025;   // a lone Esc: nothing follows it within this time
 constexpr double kAnswerWait = 0.2;   // the terminal's answers at start come within this time
 constexpr double kLateAnswers = 2.0;  // answers later than that are still taken out this long
+// The end's restoring bytes wait this long at most for a slow terminal; one that has taken
+// nothing for this long already is not waited for at all.
+constexpr double kRestoreWait = 0.05;
 
 double MonotonicSeconds() {
     timespec t;
@@ -46,6 +49,26 @@ bool Utf8Locale() {
         bool named = v.find("utf-8") != std::string::npos || v.find("utf8") != std::string::npos;
         return named && std::setlocale(LC_CTYPE, nullptr) != nullptr &&
                std::strcmp(std::setlocale(LC_CTYPE, nullptr), "C") == 0;
+    }
+    return false;
+}
+
+// The rest of bytes written only in part: how many of them must still go for the sequence (or
+// the run of glyphs) the terminal is in the middle of to be complete. The next ESC starts a
+// new one; the ESC of a string terminator (ESC and a backslash) still belongs to its string.
+size_t RestOfItem(const std::string& bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\x1b') continue;
+        return i + 1 < bytes.size() && bytes[i + 1] == '\\' ? i + 2 : i;
+    }
+    return bytes.size();
+}
+
+// Whether a display is there for a window of the game's own.
+bool HaveDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return true;
     }
     return false;
 }
@@ -111,7 +134,8 @@ void TerminalDevice::UseCapabilities(const TerminalCaps& caps) {
     hideCursor_ = caps.hideCursor;
     showCursor_ = caps.showCursor;
     utf8_ = Utf8Locale();
-    painter_ = std::make_unique<ScreenPainter>(depth_, utf8_);
+    windowOffered_ = HaveDisplay();
+    painter_ = std::make_unique<ScreenPainter>(depth_, utf8_, windowOffered_);
     decoder_ = std::make_unique<InputDecoder>(utf8_);
 }
 
@@ -126,10 +150,11 @@ void TerminalDevice::AskColours(const TerminalCaps& caps) {
     while (!query->Answered() && !gone_) {
         double left = deadline - Now();
         if (left <= 0) break;
-        pollfd in{STDIN_FILENO, POLLIN, 0};
-        int ready = poll(&in, 1, static_cast<int>(std::ceil(left * 1000)));
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalFd_, POLLIN, 0}};
+        int ready = poll(fds, signalFd_ >= 0 ? 2 : 1, static_cast<int>(std::ceil(left * 1000)));
         if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0 || !(in.revents & POLLIN)) break;
+        if (ready > 0 && signalFd_ >= 0 && (fds[1].revents & POLLIN)) break;  // the first wait
+        if (ready <= 0 || !(fds[0].revents & POLLIN)) break;
         char buffer[1024];
         ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -140,7 +165,7 @@ void TerminalDevice::AskColours(const TerminalCaps& caps) {
         DepthFor(ChooseColours(caps.colours, std::getenv("COLORTERM"), query.get()));
     if (depth != depth_) {
         depth_ = depth;
-        painter_ = std::make_unique<ScreenPainter>(depth_, utf8_);
+        painter_ = std::make_unique<ScreenPainter>(depth_, utf8_, windowOffered_);
     }
     if (query->Answered()) {
         typed += query->Release();
@@ -159,39 +184,83 @@ void TerminalDevice::Restore() {
     audio_.Shutdown();
     Leave();
     tty::RemoveSignals();
-    tty::UnmuteStderr();
+    // A line on a terminal that has stopped reading would hold the program's end for ever.
+    if (!stalled_ || !tty::StderrIsTheTerminal()) tty::UnmuteStderr();
     started_ = false;
 }
 
 // The game's terminal modes and screen: raw keys, alternate screen, no cursor, mouse reports.
 void TerminalDevice::Enter() {
     tty::RawModes();
+    int out = tty::OpenOutput();
+    out_ = out >= 0 ? out : STDOUT_FILENO;
     Write(enterAlternate_ + hideCursor_ + (mouse_ ? kMouseOn : ""));
     painter_->Forget();
 }
 
 // The terminal as it was: no mouse reports, plain colours, a clear screen with its cursor.
-// A window made larger for the screen gets its old size back.
+// A window made larger for the screen gets its old size back. Of a frame the terminal has
+// not taken whole only the end of the sequence it is in goes first; and a terminal that takes
+// nothing for a moment is given up on (its modes are restored all the same).
 void TerminalDevice::Leave() {
     int rows = terminalRows_, columns = terminalColumns_;
     tty::Size(rows, columns);
+    // A queue the terminal has taken nothing of for that long: its reader has stopped.
+    bool stopped = !pending_.empty() && Now() - lastTaken_ >= kRestoreWait;
+    if (!pending_.empty()) pending_.resize(RestOfItem(pending_));
+    repaint_ = false;
     Write((mouse_ ? std::string(kMouseOff) : std::string()) + "\x1b[0m\x1b[H\x1b[2J" + showCursor_ +
           leaveAlternate_ + sizeRequest_.GiveBack(rows, columns));
+    if (!stopped) FlushWithin(kRestoreWait);
+    stalled_ = !pending_.empty();
+    pending_.clear();
+    tty::CloseOutput();  // a standard output made non-blocking is handed back blocking
+    out_ = -1;
     tty::RestoreModes();
 }
 
+// Output goes through one queue: what the terminal does not take at once waits there, and the
+// device never blocks in a write (a signal or Ctrl-C must be acted on whatever the terminal does).
 void TerminalDevice::Write(const std::string& bytes) {
+    if (gone_) return;
+    pending_ += bytes;
+    Flush();
+}
+
+// Writes as much of the queue as the terminal takes now.
+void TerminalDevice::Flush() {
+    if (out_ < 0) return;  // handed back (Ctrl-Z): the queue waits for the terminal again
     size_t at = 0;
-    while (at < bytes.size() && !gone_) {
-        ssize_t n = write(STDOUT_FILENO, bytes.data() + at, bytes.size() - at);
+    while (at < pending_.size() && !gone_) {
+        ssize_t n = write(out_, pending_.data() + at, pending_.size() - at);
         if (n > 0) {
             at += static_cast<size_t>(n);
-        } else if (n < 0 && errno == EAGAIN) {
-            pollfd out{STDOUT_FILENO, POLLOUT, 0};
-            poll(&out, 1, 100);
-        } else if (n < 0 && errno != EINTR) {
+            lastTaken_ = Now();
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n == 0 || errno == EAGAIN) {
+            break;
+        } else {
             gone_ = true;  // the terminal went away (EIO, EPIPE): a hang-up follows
         }
+    }
+    if (gone_) {
+        pending_.clear();
+    } else {
+        pending_.erase(0, at);
+    }
+}
+
+// Flushes, waiting up to `seconds` for the terminal to take the queue.
+void TerminalDevice::FlushWithin(double seconds) {
+    const double until = MonotonicSeconds() + seconds;
+    Flush();
+    while (!pending_.empty() && !gone_) {
+        double left = until - MonotonicSeconds();
+        if (left <= 0) break;
+        pollfd out{out_, POLLOUT, 0};
+        if (poll(&out, 1, static_cast<int>(std::ceil(left * 1000))) == 0) break;
+        Flush();
     }
 }
 
@@ -200,12 +269,26 @@ bool TerminalDevice::Present(const Frame& frame) {
     lastFrame_ = frame;
     lastFrame_.video = &lastVideo_;
     haveFrame_ = true;
-    if (!painter_->Fits(lastVideo_.rows)) {
-        ShowTooSmall();
-        return false;
+    Show();
+    return painter_->Fits(lastVideo_.rows);
+}
+
+// The last frame, or the message that the terminal is too small for it. While the terminal has
+// not yet taken what was written before, nothing more is painted: the terminal is only marked
+// to be brought up to date, and once the queue has drained it is painted the frame that is the
+// newest then (a frame never shown is simply replaced by the next).
+void TerminalDevice::Show() {
+    if (!pending_.empty()) {
+        repaint_ = true;
+        return;
     }
-    Write(painter_->Paint(lastFrame_));
-    return true;
+    repaint_ = false;
+    if (!haveFrame_) return;
+    if (painter_->Fits(lastVideo_.rows)) {
+        Write(painter_->Paint(lastFrame_));
+    } else {
+        ShowTooSmall();
+    }
 }
 
 // The terminal is too small for the screen: it is asked to grow (where it lets a program ask),
@@ -227,12 +310,7 @@ void TerminalDevice::Resized() {
     terminalRows_ = rows;
     terminalColumns_ = columns;
     painter_->Resize(rows, columns);
-    if (!haveFrame_) return;
-    if (painter_->Fits(lastVideo_.rows)) {
-        Write(painter_->Paint(lastFrame_));
-    } else {
-        ShowTooSmall();
-    }
+    Show();
 }
 
 void TerminalDevice::Wait(double deadline, bool, InputSink& sink) {
@@ -255,9 +333,16 @@ void TerminalDevice::Wait(double deadline, bool, InputSink& sink) {
             timeout.tv_sec = static_cast<time_t>(wait);
             timeout.tv_nsec = static_cast<long>((wait - std::floor(wait)) * 1e9);
         }
-        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalFd_, POLLIN, 0}};
+        // Input, signals, and room for output that waits.
+        pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {signalFd_, POLLIN, 0}, {out_, POLLOUT, 0}};
+        if (signalFd_ < 0) fds[1].fd = -1;
+        if (pending_.empty()) fds[2].fd = -1;
         bool forever = until >= 1e9;
-        int ready = ppoll(fds, signalFd_ >= 0 ? 2 : 1, forever ? nullptr : &timeout, nullptr);
+        int ready = ppoll(fds, 3, forever ? nullptr : &timeout, nullptr);
+        if (ready > 0 && (fds[2].revents & (POLLOUT | POLLHUP | POLLERR))) {
+            Flush();
+            if (pending_.empty() && repaint_) Show();
+        }
         if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) && ReadInput(sink)) {
             return;
         }

@@ -42,6 +42,9 @@ class TerminalDevice : public Device {
     void Enter();
     void Leave();
     void Write(const std::string& bytes);
+    void Flush();
+    void FlushWithin(double seconds);
+    void Show();
     bool HandleSignal(int signal, InputSink& sink);
     void Suspend();
     void Resized();
@@ -54,7 +57,12 @@ class TerminalDevice : public Device {
     bool mouseWanted_;
     bool mouse_ = false;
     bool started_ = false;
-    bool gone_ = false;  // the terminal hung up
+    bool gone_ = false;     // the terminal hung up
+    int out_ = -1;          // the terminal, written to without blocking
+    std::string pending_;   // written, but not yet taken by the terminal
+    bool repaint_ = false;  // a frame waits to be painted once `pending_` has drained
+    double lastTaken_ = 0;  // when the terminal last took bytes of the queue
+    bool stalled_ = false;  // the terminal took nothing while the program left it
     int signalFd_ = -1;
     ColourDepth depth_ = ColourDepth::Ansi8;
     std::unique_ptr<TerminalQuery> lateAnswers_;  // the start's questions, still unanswered
@@ -62,6 +70,7 @@ class TerminalDevice : public Device {
     WindowSizeRequest sizeRequest_;
     int terminalRows_ = 24, terminalColumns_ = 80;
     bool utf8_ = false;
+    bool windowOffered_ = false;  // a display is there: the too-small message names --window
     std::string enterAlternate_, leaveAlternate_, hideCursor_, showCursor_;
     std::unique_ptr<ScreenPainter> painter_;
     std::unique_ptr<InputDecoder> decoder_;

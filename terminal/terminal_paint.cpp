@@ -299,11 +299,22 @@ std::string ScreenPainter::TooSmall(int rows) {
             std::to_string(terminalRows_) + ".",
         "Enlarge the window to go on.",
     };
+    std::vector<std::string> ways = {"Ctrl-C ends the game."};
+    if (windowOffered_) ways.push_back("Started with --window, it plays in a window of its own.");
     size_t width = terminalColumns_ > 1 ? static_cast<size_t>(terminalColumns_) : 1;
-    std::vector<std::string> lines;
+    std::vector<std::string> lines, wayLines;
     for (const std::string& sentence : text) {
         for (std::string& line : Wrap(sentence, width)) lines.push_back(std::move(line));
     }
+    for (const std::string& sentence : ways) {
+        for (std::string& line : Wrap(sentence, width)) wayLines.push_back(std::move(line));
+    }
+    // The ways on stand apart from the sizes where the terminal has a row to spare for that;
+    // rows that do not fit are left off from the bottom.
+    if (lines.size() + 1 + wayLines.size() <= static_cast<size_t>(terminalRows_)) {
+        lines.emplace_back();
+    }
+    lines.insert(lines.end(), wayLines.begin(), wayLines.end());
     for (int i = 0; i < static_cast<int>(lines.size()) && i < terminalRows_; ++i) {
         std::string line = lines[i];
         // Nothing in the bottom-right cell: some terminals scroll when it is written.

@@ -60,7 +60,9 @@ std::string WindowSizeBytes(int rows, int columns);
 
 class ScreenPainter {
   public:
-    ScreenPainter(ColourDepth depth, bool utf8) : depth_(depth), utf8_(utf8) {}
+    // `windowOffered`: a display is there, so the too-small message also names --window.
+    ScreenPainter(ColourDepth depth, bool utf8, bool windowOffered = false)
+        : depth_(depth), utf8_(utf8), windowOffered_(windowOffered) {}
 
     // The terminal now has this size and shows nothing we know of: the next Paint clears it and
     // draws every cell.
@@ -78,8 +80,9 @@ class ScreenPainter {
     // and the cells around the screen are painted black, as the PC's surroundings.
     std::string Paint(const Frame& frame);
 
-    // The message of a terminal too small for a screen of `rows` rows; written once for each
-    // size (nothing while neither changes).
+    // The message of a terminal too small for a screen of `rows` rows: the sizes, then the ways
+    // on without a larger window (Ctrl-C; --window where a display is there). Written once for
+    // each size (nothing while neither changes).
     std::string TooSmall(int rows);
 
     // The terminal's cursor stands in an unknown place (text was written behind our back).
@@ -103,6 +106,7 @@ class ScreenPainter {
 
     ColourDepth depth_;
     bool utf8_;
+    bool windowOffered_;
     int terminalRows_ = 0, terminalColumns_ = 0;
     int top_ = 0, left_ = 0;
     int rows_ = 0;  // rows of the screen shown; 0 after Resize

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -30,6 +31,8 @@ int gPipe[2] = {-1, -1};
 char gCrashRestore[256];
 size_t gCrashRestoreLength = 0;
 int gSavedStderr = -1;
+int gOutput = -1;              // OpenOutput's descriptor
+bool gOutputIsStdout = false;  // it is standard output made non-blocking
 alignas(16) char gAltStack[64 * 1024];
 
 struct sigaction gOldPipe[sizeof kPipeSignals / sizeof kPipeSignals[0]];
@@ -43,10 +46,12 @@ void OnSignal(int signal) {
     errno = saved;
 }
 
-// Async-signal-safe only: write, tcsetattr, dup2, raise.
+// Async-signal-safe only: write, fcntl, tcsetattr, dup2, raise.
 void OnCrash(int signal) {
-    ssize_t ignored = write(STDOUT_FILENO, gCrashRestore, gCrashRestoreLength);
+    ssize_t ignored =
+        write(gOutput >= 0 ? gOutput : STDOUT_FILENO, gCrashRestore, gCrashRestoreLength);
     (void)ignored;
+    if (gOutputIsStdout) fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) & ~O_NONBLOCK);
     if (gSavedValid) tcsetattr(STDIN_FILENO, TCSANOW, &gSaved);
     if (gSavedStderr >= 0) dup2(gSavedStderr, STDERR_FILENO);
     raise(signal);  // the handler was reset: the default action ends the program
@@ -74,13 +79,61 @@ void RawModes() {
     raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
     raw.c_lflag |= ISIG;
+    // Ctrl-C is read as a byte; an interrupt key of the user's own still raises SIGINT.
+    if (raw.c_cc[VINTR] == 0x03) raw.c_cc[VINTR] = _POSIX_VDISABLE;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
 }
 
 void RestoreModes() {
-    if (gSavedValid) tcsetattr(STDIN_FILENO, TCSAFLUSH, &gSaved);
+    if (!gSavedValid) return;
+    // TCSAFLUSH would first wait for the output to drain: for ever when nobody reads it.
+    tcsetattr(STDIN_FILENO, TCSANOW, &gSaved);
+    tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
+int OpenOutput() {
+    if (gOutput >= 0) return gOutput;
+    struct stat out;
+    if (fstat(STDOUT_FILENO, &out) != 0) return -1;
+    // O_NOCTTY: a session leader without a controlling terminal must not gain this one.
+    int fd = open("/proc/self/fd/1", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (const char* name = ttyname(STDOUT_FILENO)) {
+            fd = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        }
+    }
+    struct stat again;
+    if (fd >= 0 && (fstat(fd, &again) != 0 || again.st_rdev != out.st_rdev || !isatty(fd))) {
+        close(fd);
+        fd = -1;
+    }
+    if (fd >= 0) {
+        gOutput = fd;
+        gOutputIsStdout = false;
+        return gOutput;
+    }
+    int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags < 0) return -1;
+    if (!(flags & O_NONBLOCK)) {
+        fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+        gOutputIsStdout = true;  // the flag is ours to take off again
+    }
+    gOutput = STDOUT_FILENO;
+    return gOutput;
+}
+
+void CloseOutput() {
+    if (gOutput < 0) return;
+    int fd = gOutput;
+    gOutput = -1;
+    if (fd != STDOUT_FILENO) {
+        close(fd);
+    } else if (gOutputIsStdout) {
+        fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) & ~O_NONBLOCK);
+    }
+    gOutputIsStdout = false;
 }
 
 int InstallSignals(const std::string& crashRestore) {
@@ -155,6 +208,13 @@ void UnmuteStderr() {
     dup2(gSavedStderr, STDERR_FILENO);
     close(gSavedStderr);
     gSavedStderr = -1;
+}
+
+bool StderrIsTheTerminal() {
+    struct stat err, out;
+    int fd = gSavedStderr >= 0 ? gSavedStderr : STDERR_FILENO;
+    return isatty(fd) && fstat(fd, &err) == 0 && fstat(STDOUT_FILENO, &out) == 0 &&
+           err.st_rdev == out.st_rdev;
 }
 
 bool Size(int& rows, int& columns) {

@@ -9,16 +9,28 @@ namespace tty {
 
 // Saves the terminal's modes; false when standard input is not a terminal.
 bool SaveModes();
-// Keys one at a time, unechoed, untranslated; the keyboard still raises SIGINT, SIGQUIT and
-// SIGTSTP (Ctrl-C, Ctrl-\, Ctrl-Z).
+// Keys one at a time, unechoed, untranslated. Ctrl-C comes as its byte (0x03), to be read as
+// any key is, so that it ends the game also on a terminal that is not the program's controlling
+// terminal (where the terminal would raise SIGINT for nobody); Ctrl-\ and Ctrl-Z still raise
+// SIGQUIT and SIGTSTP.
 void RawModes();
-// The saved modes again; input not yet read is discarded (a stray mouse report with it).
+// The saved modes again, at once (never waiting for output to drain); input not yet read is
+// discarded (a stray mouse report with it).
 void RestoreModes();
+
+// The terminal of standard output opened again for writing without blocking, so that a
+// reader that stops reading never holds the program in a write. Its own open file: the flag
+// does not touch the description standard input and output share with the shell. Where it
+// cannot be opened again, standard output itself is made non-blocking until CloseOutput.
+// Returns the descriptor to write to (-1: none).
+int OpenOutput();
+void CloseOutput();
 
 // SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT and the other signals whose
 // default is to end the program (SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
 // SIGXCPU, SIGXFSZ) are written to a pipe; SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP
-// and SIGSYS write `crashRestore` to the terminal, restore its modes and end the program as the
+// and SIGSYS write `crashRestore` to the terminal (to OpenOutput's descriptor, without
+// blocking), restore its modes and end the program as the
 // signal would. Returns the pipe's read end (-1: failed).
 int InstallSignals(const std::string& crashRestore);
 void RemoveSignals();
@@ -34,6 +46,8 @@ void StopSelf();
 // print would land on it); Unmute puts it back.
 void MuteStderr();
 void UnmuteStderr();
+// Whether the standard error Unmute would put back is the terminal of standard output.
+bool StderrIsTheTerminal();
 
 // The terminal's size in cells; false when it cannot be told.
 bool Size(int& rows, int& columns);

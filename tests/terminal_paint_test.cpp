@@ -5,7 +5,9 @@
 #include <vterm.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "cp437.h"
 
@@ -287,6 +289,88 @@ TEST(TerminalPaint, TooSmallTerminalShowsTheSizesOnceThenTheScreenWhenLargeEnoug
     term.Feed(painter.Paint(FrameOf(video)));
     EXPECT_EQ(term.Glyph(1, 1), U'Z');
 }
+
+// The too-small message as a person reads it: the terminal's rows, trailing blanks left off.
+std::vector<std::string> MessageRows(int rows, int columns, int screenRows, bool window) {
+    ScreenPainter painter(ColourDepth::Palette256, true, window);
+    painter.Resize(rows, columns);
+    VirtualTerminal term(rows, columns);
+    term.Feed(painter.TooSmall(screenRows));
+    std::vector<std::string> shown;
+    for (int row = 1; row <= rows; ++row) {
+        std::string line;
+        for (int column = 1; column <= columns; ++column) {
+            line += static_cast<char>(term.Glyph(row, column));
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        shown.push_back(line);
+    }
+    while (!shown.empty() && shown.back().empty()) shown.pop_back();
+    return shown;
+}
+
+struct TooSmallCase {
+    const char* name;
+    int rows, columns, screenRows;
+    bool window;  // a display is there
+    std::vector<std::string> shown;
+};
+
+void PrintTo(const TooSmallCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TooSmallMessage : public testing::TestWithParam<TooSmallCase> {};
+
+// Under the sizes the message says how to go on without a larger window: Ctrl-C ends the game,
+// and where a display is there --window plays in a window. Each sentence wraps on its own; a
+// terminal too short for all leaves the blank line out, then the last lines.
+TEST_P(TooSmallMessage, NamesTheSizesThenTheWaysOn) {
+    const TooSmallCase& c = GetParam();
+    EXPECT_EQ(MessageRows(c.rows, c.columns, c.screenRows, c.window), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TerminalPaint, TooSmallMessage,
+    testing::Values(
+        TooSmallCase{"default_terminal_with_a_display",
+                     24,
+                     80,
+                     25,
+                     true,
+                     {"The screen needs 80 x 25 characters;", "this terminal has 80 x 24.",
+                      "Enlarge the window to go on.", "", "Ctrl-C ends the game.",
+                      "Started with --window, it plays in a window of its own."}},
+        TooSmallCase{"default_terminal_without_a_display",
+                     24,
+                     80,
+                     25,
+                     false,
+                     {"The screen needs 80 x 25 characters;", "this terminal has 80 x 24.",
+                      "Enlarge the window to go on.", "", "Ctrl-C ends the game."}},
+        TooSmallCase{"forty_by_ten",
+                     10,
+                     40,
+                     50,
+                     true,
+                     {"The screen needs 80 x 50 characters;", "this terminal has 40 x 10.",
+                      "Enlarge the window to go on.", "", "Ctrl-C ends the game.",
+                      "Started with --window, it plays in a", "window of its own."}},
+        TooSmallCase{"six_rows_no_blank_line",
+                     6,
+                     40,
+                     25,
+                     true,
+                     {"The screen needs 80 x 25 characters;", "this terminal has 40 x 6.",
+                      "Enlarge the window to go on.", "Ctrl-C ends the game.",
+                      "Started with --window, it plays in a", "window of its own."}},
+        TooSmallCase{"three_rows_the_sizes_first",
+                     3,
+                     24,
+                     25,
+                     true,
+                     {"The screen needs 80 x 25", "characters;", "this terminal has 24 x"}}),
+    [](const testing::TestParamInfo<TooSmallCase>& p) { return std::string(p.param.name); });
 
 // The colour a cell's foreground shows in a terminal that makes bold text bright (as xterm
 // and the Linux console do): the palette index.

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/probe_pane.h"
 
@@ -124,6 +125,56 @@ TEST(Lifecycle, TooSmallWindowNamesTheSizesAndRedrawsWhenLargeEnough) {
     EXPECT_TRUE(pane.WaitForRow(kKeyRow, "KEY 1 78"));
     EXPECT_TRUE(pane.WaitForRow(9, "αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■"));
 }
+
+struct DisplayCase {
+    const char* name;
+    std::vector<std::string> env;  // the game started through env with these
+    bool window;                   // the message names --window
+};
+
+void PrintTo(const DisplayCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DefaultTerminal : public testing::TestWithParam<DisplayCase> {};
+
+// The game itself in a terminal of the common default size, one row short of its first
+// screen: under the sizes the message says how to go on (Ctrl-C, and where a display is there
+// --window), and Ctrl-C ends the game there with the terminal as the shell had it.
+TEST_P(DefaultTerminal, TooSmallMessageSaysHowToGoOn) {
+    std::vector<std::string> command = {"env"};
+    command.insert(command.end(), GetParam().env.begin(), GetParam().env.end());
+    command.push_back(MORVANTA_BINARY);
+    TmuxPane pane(command, 80, 24);
+    ASSERT_TRUE(pane.WaitForText("Ctrl-C ends the game."));
+    std::vector<std::string> want = {"The screen needs 80 x 25 characters;",
+                                     "this terminal has 80 x 24.", "Enlarge the window to go on.",
+                                     "", "Ctrl-C ends the game."};
+    if (GetParam().window)
+        want.push_back("Started with --window, it plays in a window of its own.");
+    want.push_back("");
+    std::vector<std::string> rows = pane.Text();
+    ASSERT_GE(rows.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        std::string row = rows[i];
+        row.erase(row.find_last_not_of(' ') + 1);
+        EXPECT_EQ(row, want[i]) << "row " << i + 1;
+    }
+    pane.SendKeys({"C-c"});
+    Outcome outcome;
+    ASSERT_TRUE(pane.WaitForEnd(outcome));
+    EXPECT_EQ(outcome.status, 128 + SIGINT);
+    EXPECT_EQ(outcome.sttyAfter, outcome.sttyBefore);
+    EXPECT_EQ(TerminalFlags(pane), kShellFlags);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lifecycle, DefaultTerminal,
+    testing::Values(
+        DisplayCase{"WithADisplay", {"-u", "WAYLAND_DISPLAY", "DISPLAY=:0"}, true},
+        DisplayCase{"WithAWaylandDisplay", {"-u", "DISPLAY", "WAYLAND_DISPLAY=wayland-0"}, true},
+        DisplayCase{"WithoutADisplay", {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"}, false}),
+    [](const testing::TestParamInfo<DisplayCase>& p) { return std::string(p.param.name); });
 
 TEST(Lifecycle, TerminalThatCannotPlaceItsCursorIsRefusedBeforeAnythingIsSent) {
     for (const char* term : {"dumb", ""}) {
