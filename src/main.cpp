@@ -53,6 +53,15 @@ const char* const kHelp[] = {
     "The manual: man 6 morvanta.",
 };
 
+bool showFailures = false;  // --desktop: standard error may go nowhere a person looks
+
+// Says why the game cannot go on: one line on standard error, and with --desktop the same in
+// a message box, where a display can show one.
+void Fail(const std::string& reason) {
+    std::fprintf(stderr, "morvanta: %s\n", reason.c_str());
+    if (showFailures) ShowFailureBox(reason);
+}
+
 // Writes the text to standard output and closes it; false, with a line on stderr, when the text
 // could not be written whole (to a full disk or a closed output, say).
 bool WriteOut(const std::string& text, const char* what) {
@@ -78,7 +87,7 @@ int RunOn(Device& device, bool noMouse, RestoreFn restore) {
     } catch (const std::exception& e) {
         AttachDevice(nullptr);
         restore();
-        std::fprintf(stderr, "morvanta: %s\n", e.what());
+        Fail(e.what());
         return 1;
     }
     AttachDevice(nullptr);
@@ -90,13 +99,13 @@ int RunOn(Device& device, bool noMouse, RestoreFn restore) {
 // Runs the game on the terminal and gives the terminal back as it found it.
 int PlayInTerminal(bool noMouse) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        std::fprintf(stderr, "morvanta: standard input and output must be a terminal\n");
+        Fail("standard input and output must be a terminal");
         return 1;
     }
     TerminalDevice device(!noMouse);
     std::string error;
     if (!device.Start(error)) {
-        std::fprintf(stderr, "morvanta: %s\n", error.c_str());
+        Fail(error);
         return 1;
     }
     return RunOn(device, noMouse, [&] { device.Restore(); });
@@ -108,7 +117,7 @@ int PlayInWindow(bool noMouse, WindowOptions options) {
     WindowDevice device(options);
     std::string error;
     if (!device.Start(error)) {
-        std::fprintf(stderr, "morvanta: %s\n", error.c_str());
+        Fail(error);
         return 1;
     }
     return RunOn(device, noMouse, [&] { device.Restore(); });
@@ -200,11 +209,12 @@ int main(int argc, char** argv) {
     }
     // Started from the desktop entry: the data files go to the user's data directory (a font
     // folder given relative to where the program started still names the same folder).
+    showFailures = desktop;
     if (desktop) {
         std::string& fonts = device.window.fontDir;
         if (!fonts.empty()) fonts = std::filesystem::absolute(fonts).string();
         if (std::string error; !EnterDataDirectory(DesktopDataDirectory(), error)) {
-            std::fprintf(stderr, "morvanta: %s\n", error.c_str());
+            Fail(error);
             return 1;
         }
     }

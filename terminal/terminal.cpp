@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "printable.h"
 #include "terminal_caps.h"
 #include "terminal_tty.h"
 
@@ -25,16 +26,6 @@ constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 constexpr double kEscDelay = 0.025;   // a lone Esc: nothing follows it within this time
 constexpr double kAnswerWait = 0.2;   // the terminal's answers at start come within this time
 constexpr double kLateAnswers = 2.0;  // answers later than that are still taken out this long
-
-// A text from the environment, fit to be printed: control bytes become '?'.
-std::string Printable(const char* text) {
-    std::string out;
-    for (const char* p = text; *p != '\0' && out.size() < 64; ++p) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        out += c < 0x20 || c == 0x7F ? '?' : *p;
-    }
-    return out;
-}
 
 double MonotonicSeconds() {
     timespec t;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "printable.h"
 #include "window_input.h"
 #include "window_x11.h"
 
@@ -32,16 +33,39 @@ void OnSignal(int signal) {
     errno = saved;
 }
 
-// Whether a display is named: X11's or Wayland's, or a video driver chosen by hand.
-bool DisplayNamed() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0') return true;
+// The environment's value of `name`; "" when unset.
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// The video driver the environment names: SDL's own variable, else X11 when only DISPLAY is
+// set, Wayland when only WAYLAND_DISPLAY is; "" when both are (SDL then chooses).
+std::string NamedDriver() {
+    if (const std::string asked = Environment("SDL_VIDEODRIVER"); !asked.empty()) return asked;
+    const bool x11 = !Environment("DISPLAY").empty();
+    const bool wayland = !Environment("WAYLAND_DISPLAY").empty();
+    if (x11 != wayland) return x11 ? "x11" : "wayland";
+    return "";
+}
+
+// Why no window could be opened on the display the environment names.
+std::string NoWindowOn(const std::string& driver) {
+    if (driver == "x11") {
+        return "cannot open a window on the X display '" + Printable(Environment("DISPLAY")) + "'";
     }
-    return false;
+    if (driver == "wayland") {
+        return "cannot open a window on the Wayland display '" +
+               Printable(Environment("WAYLAND_DISPLAY")) + "'";
+    }
+    return std::string("cannot open a window: ") + SDL_GetError();
 }
 
 }  // namespace
+
+void ShowFailureBox(const std::string& reason) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "MORVANTA", reason.c_str(), nullptr);
+}
 
 WindowDevice::WindowDevice(WindowOptions options)
     : options_(std::move(options)), pixels_(kPictureWidth * kPictureHeight, 0) {
@@ -60,13 +84,17 @@ bool WindowDevice::Start(std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (!LoadGlyphAtlas(options_.fontDir, atlas_, error)) return false;
-    if (!DisplayNamed()) {
+    const std::string named = NamedDriver();
+    if (named.empty() && Environment("DISPLAY").empty()) {
         error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return false;
     }
+    // Each driver SDL tries and finds no display for may say so on standard error (Wayland's
+    // library about XDG_RUNTIME_DIR): only the one named is tried.
+    if (!named.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, named.c_str());
     StartWindowWatch();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
+        error = NoWindowOn(named);
         return false;
     }
     videoStarted_ = true;
@@ -79,12 +107,17 @@ bool WindowDevice::Start(std::string& error) {
         Restore();
         return false;
     }
-    int scale = options_.scale;
-    if (scale <= 0) {
-        SDL_Rect usable{0, 0, kPictureWidth, PictureShownHeight(options_.squarePixels)};
-        SDL_GetDisplayUsableBounds(0, &usable);
-        scale = OpeningScale(usable.w, usable.h - kTitleBarAllowance, options_.squarePixels);
+    // The opening place: centred on the desktop's usable area with room for a title bar.
+    const int shownHeight = PictureShownHeight(options_.squarePixels);
+    SDL_Rect usable{0, 0, kPictureWidth, shownHeight + kTitleBarAllowance};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    WindowSize size{kPictureWidth * options_.scale, shownHeight * options_.scale};
+    if (options_.scale <= 0) {
+        size = OpeningSize(usable.w, usable.h - kTitleBarAllowance, options_.squarePixels);
     }
+    const SDL_Rect place{usable.x + (usable.w - size.width) / 2,
+                         usable.y + std::max(0, usable.h - size.height - kTitleBarAllowance) / 2,
+                         size.width, size.height};
     WindowDrawing drawing = options_.drawing;
     if (drawing == WindowDrawing::Automatic) {
         const bool ownPixels = driver != nullptr && (std::strcmp(driver, "x11") == 0 ||
@@ -92,10 +125,10 @@ bool WindowDevice::Start(std::string& error) {
         drawing = ownPixels ? WindowDrawing::Surface : WindowDrawing::Renderer;
     }
     // A window whose pixels are not plain 0x00RRGGBB words is drawn through the renderer.
-    bool open = OpenWindow(scale, drawing);
+    bool open = OpenWindow(place, drawing);
     if (!open && drawing == WindowDrawing::Surface) {
         CloseWindow();
-        open = OpenWindow(scale, WindowDrawing::Renderer);
+        open = OpenWindow(place, WindowDrawing::Renderer);
     }
     if (!open || !StartSignals()) {
         error = std::string("cannot open a window: ") + SDL_GetError();
@@ -103,23 +136,26 @@ bool WindowDevice::Start(std::string& error) {
         return false;
     }
     WatchWindowLoss(window_);
-    SDL_SetWindowMinimumSize(window_, kCellWidth * kColumns / 4, kPictureHeight / 4);
+    SDL_SetWindowMinimumSize(window_, kLeastWindowSize.width, kLeastWindowSize.height);
     SDL_StartTextInput();
     if (texture_ != nullptr) {
         SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kPictureWidth * sizeof(uint32_t));
     }
     ShowAll();
+    // Where the desktop's pointer already is counts as handed on: the window opening under
+    // it is no move of the mouse.
+    bool inside = false;
+    int x = 0, y = 0;
+    if (ServerPointerInWindow(inside, x, y) && inside) PointerCell(x, y, mouseRow_, mouseColumn_);
     return true;
 }
 
-bool WindowDevice::OpenWindow(int scale, WindowDrawing drawing) {
+bool WindowDevice::OpenWindow(const SDL_Rect& place, WindowDrawing drawing) {
     drawing_ = drawing;
     // The window's own pixels, not a texture of SDL's own behind them.
     if (drawing == WindowDrawing::Surface) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    window_ =
-        SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         kPictureWidth * scale, PictureShownHeight(options_.squarePixels) * scale,
-                         SDL_WINDOW_RESIZABLE);
+    window_ = SDL_CreateWindow(options_.title.c_str(), place.x, place.y, place.w, place.h,
+                               SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) return false;
     if (drawing == WindowDrawing::Surface) {
         const SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -215,7 +251,50 @@ bool WindowDevice::Present(const Frame& frame) {
     haveFrame_ = true;
     cursorPhase_ = CursorPhaseOn(Now());
     Draw(lastFrame_);
+    if (frame.pointerPlacements != placementsSeen_) {
+        placementsSeen_ = frame.pointerPlacements;
+        placementPending_ = true;
+    }
+    BringDesktopPointer();
     return true;
+}
+
+// The game has put the pointer somewhere: the desktop's pointer is brought there too, so that
+// the two agree, but only while the window has the keyboard and the pointer is over it (never
+// taken from elsewhere). Until then, or a move of the mouse, the placement waits.
+void WindowDevice::BringDesktopPointer() {
+    if (!placementPending_ || !lastFrame_.pointerVisible || !options_.mouse || window_ == nullptr ||
+        (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) == 0) {
+        return;
+    }
+    bool inside = false;
+    int x = 0, y = 0;
+    if (!ServerPointerInWindow(inside, x, y)) {
+        inside = SDL_GetMouseFocus() == window_;
+        SDL_GetMouseState(&x, &y);
+    }
+    if (!inside) return;
+    placementPending_ = false;
+    const int row = lastFrame_.pointerRow, column = lastFrame_.pointerColumn;
+    int atRow = 0, atColumn = 0;
+    PointerCell(x, y, atRow, atColumn);
+    if (atRow == row && atColumn == column) return;
+    // The middle of the cell, in window coordinates.
+    const Placement p = PicturePlacement();
+    int width = 1, height = 1;
+    OutputSize(width, height);
+    const int cellHeight = CellHeight(lastFrame_.video->rows);
+    const long px =
+        (2L * ((column - 1) * kCellWidth) + kCellWidth) * p.width / (2L * kPictureWidth);
+    const long py = (2L * ((row - 1) * cellHeight) + cellHeight) * p.height / (2L * kPictureHeight);
+    const int toX = static_cast<int>((p.x + px) * std::max(windowWidth_, 1) / std::max(width, 1));
+    const int toY = static_cast<int>((p.y + py) * std::max(windowHeight_, 1) / std::max(height, 1));
+    // Motion already queued is from before: it would take the game's pointer back.
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_MOUSEMOTION);
+    SDL_WarpMouseInWindow(window_, toX, toY);
+    mouseRow_ = row;
+    mouseColumn_ = column;
 }
 
 // Draws the cells whose look changed into the picture, and shows it when any did.
@@ -247,17 +326,21 @@ void WindowDevice::Draw(const Frame& frame) {
 // The picture, scaled and centred between black bars, on the window.
 void WindowDevice::Show(const PixelRect& changed, bool all) {
     if (window_ == nullptr || WindowLost()) return;
+    if (all) MeasureWindow();
     if (drawing_ == WindowDrawing::Surface) {
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (surface == nullptr) return;
         // New pixels (the window was resized, or went full screen): all of it, bars and all.
         if (surface != surface_ || surface->w != surfaceWidth_ || surface->h != surfaceHeight_) {
+            if (!all) MeasureWindow();
             all = true;
             surface_ = surface;
             surfaceWidth_ = surface->w;
             surfaceHeight_ = surface->h;
         }
-        Placement p = PlacePicture(surface->w, surface->h, options_.squarePixels);
+        // Laid out for the window as it is, which SDL's pixels may outsize (full screen asked
+        // for and not given): what lies beyond the window is never seen.
+        Placement p = PicturePlacement();
         auto* out = static_cast<uint32_t*>(surface->pixels);
         const int pitch = surface->pitch / static_cast<int>(sizeof(uint32_t));
         if (all) {
@@ -292,8 +375,21 @@ bool WindowDevice::OutputSize(int& width, int& height) const {
     width = height = 0;
     if (renderer_ != nullptr) return SDL_GetRendererOutputSize(renderer_, &width, &height) == 0;
     if (window_ == nullptr) return false;
+    if (surfaceWidth_ > 0 && windowWidth_ > 0) {
+        width = std::min(surfaceWidth_, windowWidth_);
+        height = std::min(surfaceHeight_, windowHeight_);
+        return true;
+    }
     SDL_GetWindowSizeInPixels(window_, &width, &height);
     return true;
+}
+
+// The window's size as the X server has it (SDL's own elsewhere), in window coordinates.
+void WindowDevice::MeasureWindow() {
+    if (window_ == nullptr) return;
+    if (!ServerWindowSize(windowWidth_, windowHeight_)) {
+        SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
+    }
 }
 
 Placement WindowDevice::PicturePlacement() const {
@@ -354,8 +450,11 @@ void WindowDevice::Reupload(bool textureLost) {
     ShowAll();
 }
 
+// Full screen and back. Without a window manager to make it so, SDL would take the window for
+// the desktop's size while it stays as it was: then nothing changes.
 void WindowDevice::ToggleFullScreen() {
     bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!full && FullScreenRefused()) return;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     ShowAll();
 }
@@ -407,7 +506,10 @@ void WindowDevice::Wait(double deadline, bool, InputSink& sink) {
 
 // One event; true when the sink was given something.
 bool WindowDevice::Handle(const SDL_Event& event, InputSink& sink) {
-    NoteWindowEvent(event);
+    if (int width = 0, height = 0; NoteWindowEvent(event, width, height) &&
+                                   (width != windowWidth_ || height != windowHeight_)) {
+        ShowAll();
+    }
     if (event.type == signalEvent_) {
         sink.Stop(128 + event.user.code);
         return true;
@@ -422,6 +524,9 @@ bool WindowDevice::Handle(const SDL_Event& event, InputSink& sink) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESTORED:
                     ShowAll();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    BringDesktopPointer();
                     break;
                 default:
                     break;
@@ -472,6 +577,7 @@ bool WindowDevice::HandleMouse(const SDL_Event& event, InputSink& sink) {
         if (row == mouseRow_ && column == mouseColumn_) return false;
         mouseRow_ = row;
         mouseColumn_ = column;
+        placementPending_ = false;  // the pointer goes where the mouse has been moved
         sink.MouseMoved(row, column);
         return true;
     }
@@ -491,6 +597,7 @@ bool WindowDevice::HandleMouse(const SDL_Event& event, InputSink& sink) {
     }
     mouseRow_ = row;
     mouseColumn_ = column;
+    placementPending_ = false;
     sink.MouseButtonChanged(button, event.type == SDL_MOUSEBUTTONDOWN, row, column);
     return true;
 }
@@ -498,8 +605,8 @@ bool WindowDevice::HandleMouse(const SDL_Event& event, InputSink& sink) {
 // The cell under window point (x, y); the desktop's pointer is hidden while it is over the
 // picture (the PC draws its own).
 void WindowDevice::PointerCell(int x, int y, int& row, int& column) {
-    int windowWidth = 1, windowHeight = 1, width = 1, height = 1;
-    SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+    int windowWidth = windowWidth_, windowHeight = windowHeight_, width = 1, height = 1;
+    if (windowWidth <= 0) SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
     OutputSize(width, height);
     if (windowWidth > 0 && windowHeight > 0) {
         x = static_cast<int>(static_cast<long>(x) * width / windowWidth);

@@ -8,6 +8,7 @@
 
 #include "scripted_run.h"
 #include "window_render.h"
+#include "window_scale.h"
 
 namespace {
 
@@ -19,45 +20,75 @@ double Seconds() {
 }  // namespace
 
 std::string ShownAs(const Picture& shot, const std::vector<uint32_t>& rendering, int rows) {
-    if (shot.width % kPictureWidth != 0 || shot.width == 0 || shot.height < kPictureHeight) {
-        return "the window is " + std::to_string(shot.width) + " x " + std::to_string(shot.height);
+    if (shot.width <= 0 || shot.height <= 0) return "the window has no picture";
+    // The picture's place: the largest 4:3 rectangle (or, when the window is 720 x 400 or a
+    // multiple of it, that rectangle), centred between black bars.
+    Placement p = PlacePicture(shot.width, shot.height, false);
+    if (shot.width % kPictureWidth == 0 && shot.height == shot.width / kPictureWidth * 400) {
+        p = {0, 0, shot.width, shot.height};
     }
-    const int across = shot.width / kPictureWidth;
-    // The first pixel of window row y that differs from picture row `source`; -1 when none.
-    auto differs = [&](int y, int source) {
+    for (int y = 0; y < shot.height; ++y) {
         for (int x = 0; x < shot.width; ++x) {
-            const uint32_t wanted =
-                rendering[static_cast<size_t>(source) * kPictureWidth + x / across];
-            if (shot.At(x, y) != wanted) return x / across;
+            const bool inside = x >= p.x && x < p.x + p.width && y >= p.y && y < p.y + p.height;
+            if (!inside && shot.At(x, y) != 0) {
+                return "the bar at (" + std::to_string(x) + ", " + std::to_string(y) +
+                       ") is not black in a window of " + std::to_string(shot.width) + " x " +
+                       std::to_string(shot.height);
+            }
+        }
+    }
+    const bool whole = p.width % kPictureWidth == 0;
+    // The picture column or columns window column x may show: scaled across by a whole number,
+    // exactly; else the one nearest to its centre or a neighbour.
+    auto shows = [&](int x, int source, uint32_t pixel) {
+        const uint32_t* row = rendering.data() + static_cast<size_t>(source) * kPictureWidth;
+        if (whole) return row[x / (p.width / kPictureWidth)] == pixel;
+        const int nearest = (2 * x + 1) * kPictureWidth / (2 * p.width);
+        for (int c = std::max(0, nearest - 1); c <= std::min(kPictureWidth - 1, nearest + 1); ++c)
+            if (row[c] == pixel) return true;
+        return false;
+    };
+    // The first picture column where window row y differs from picture row `source`; -1 when
+    // none.
+    auto differs = [&](int y, int source) {
+        for (int x = 0; x < p.width; ++x) {
+            if (!shows(x, source, shot.At(p.x + x, p.y + y))) {
+                return x * kPictureWidth / p.width;
+            }
         }
         return -1;
     };
-    // Window row y shows a picture row near y * 400 / height (either way of rounding), each
-    // picture row in order, none left out: the picture rows it may show at y, given those it
-    // may have shown at y - 1.
+    // Window row y shows a picture row near y * 400 / height (either way of rounding), the
+    // picture rows in order; none left out unless the picture is shown less than 400 high: the
+    // picture rows it may show at y, given those it may have shown at y - 1.
+    const bool skips = p.height < kPictureHeight;
     std::vector<int> possible = {0};
-    for (int y = 0; y < shot.height; ++y) {
-        const int nearest = (2 * y + 1) * kPictureHeight / (2 * shot.height);
+    for (int y = 0; y < p.height; ++y) {
+        const int nearest = (2 * y + 1) * kPictureHeight / (2 * p.height);
         std::vector<int> next;
         for (int source = std::max(0, nearest - 1);
              source <= std::min(kPictureHeight - 1, nearest + 1); ++source) {
-            const bool follows =
-                y == 0
-                    ? source == 0
-                    : std::find(possible.begin(), possible.end(), source) != possible.end() ||
-                          std::find(possible.begin(), possible.end(), source - 1) != possible.end();
+            bool follows = y == 0 ? source == 0 || skips : false;
+            for (int before : possible) {
+                if (y > 0 &&
+                    (source == before || source == before + 1 || (skips && source > before))) {
+                    follows = true;
+                }
+            }
             if (follows && differs(y, source) < 0) next.push_back(source);
         }
         if (next.empty()) {
             const int x = std::max(0, differs(y, nearest));
-            return "window row " + std::to_string(y) + " does not show picture row " +
+            return "window row " + std::to_string(p.y + y) + " does not show picture row " +
                    std::to_string(nearest) + " or a neighbour (cell " +
                    std::to_string(nearest / CellHeight(rows) + 1) + ", " +
                    std::to_string(x / kCellWidth + 1) + " differs)";
         }
         possible = next;
     }
-    if (possible.back() != kPictureHeight - 1) return "the window ends before the picture does";
+    if (!skips && possible.back() != kPictureHeight - 1) {
+        return "the window ends before the picture does";
+    }
     return "";
 }
 

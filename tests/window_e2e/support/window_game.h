@@ -67,8 +67,11 @@ class WindowGameTest : public ::testing::Test {
     std::vector<std::pair<std::string, std::string>> files;
 };
 
-// Whether a window picture shows a 720 x 400 rendering: scaled across by a whole number, and
-// down with nearest pixels (by a whole number, or at the monitor's aspect): every row of the
-// rendering shown, in order, each window row showing the rendering's row nearest to it or a
-// neighbour of that one. "" when it does, else where it does not.
+// Whether a window picture shows a 720 x 400 rendering: at 4:3 (or as square pixels in a window
+// of 720 x 400 or a multiple of it), as large as fits, centred between black bars; scaled
+// across by a whole number, or with nearest columns (each window column showing the column
+// nearest to it or a neighbour); down with nearest rows: every row of the rendering shown, in
+// order (some left out when the picture is shown less than 400 high), each window row showing
+// the rendering's row nearest to it or a neighbour of that one. "" when it does, else where it
+// does not.
 std::string ShownAs(const Picture& shot, const std::vector<uint32_t>& rendering, int rows);
