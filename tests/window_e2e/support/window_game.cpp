@@ -6,7 +6,7 @@
 #include <fstream>
 #include <thread>
 
-#include "scripted_run.h"
+#include "support/tmux.h"  // RunCommand
 #include "window_render.h"
 #include "window_scale.h"
 
@@ -19,14 +19,11 @@ double Seconds() {
 
 }  // namespace
 
-std::string ShownAs(const Picture& shot, const std::vector<uint32_t>& rendering, int rows) {
+std::string ShownAs(const Picture& shot, const std::vector<uint32_t>& rendering, int rows,
+                    bool squarePixels) {
     if (shot.width <= 0 || shot.height <= 0) return "the window has no picture";
-    // The picture's place: the largest 4:3 rectangle (or, when the window is 720 x 400 or a
-    // multiple of it, that rectangle), centred between black bars.
-    Placement p = PlacePicture(shot.width, shot.height, false);
-    if (shot.width % kPictureWidth == 0 && shot.height == shot.width / kPictureWidth * 400) {
-        p = {0, 0, shot.width, shot.height};
-    }
+    // The picture's place: the largest rectangle of its aspect, centred between black bars.
+    const Placement p = PlacePicture(shot.width, shot.height, squarePixels);
     for (int y = 0; y < shot.height; ++y) {
         for (int x = 0; x < shot.width; ++x) {
             const bool inside = x >= p.x && x < p.x + p.width && y >= p.y && y < p.y + p.height;
@@ -97,7 +94,7 @@ void WindowGameTest::SetUp() {
         GTEST_SKIP() << "the window tests need Xvfb, xdotool and ImageMagick's import; missing: "
                      << missing << " (bash scripts/setup.sh --test installs them)";
     }
-    server = std::make_unique<XServer>();
+    server = std::make_unique<XServer>(screenWidth, screenHeight);
     ASSERT_TRUE(server->Running()) << server->Error();
     x = std::make_unique<XClient>(server->Display());
     std::string error;
@@ -106,17 +103,29 @@ void WindowGameTest::SetUp() {
     directory = scratch->Path();
 }
 
+void WindowGameTest::StartWindowManager(const std::vector<std::string>& command) {
+    if (RunCommand({"sh", "-c", "command -v " + command[0]}).status != 0) {
+        GTEST_SKIP() << command[0]
+                     << " is not installed (bash scripts/setup.sh --test installs it)";
+    }
+    windowManager = std::make_unique<XProgram>(command, server->Display(), directory);
+    ASSERT_TRUE(x->WaitForWindowManager())
+        << command[0] << " did not start: " << windowManager->Output();
+}
+
 void WindowGameTest::Start(const std::vector<std::string>& args, const std::string& dir,
-                           const std::vector<std::string>& environment) {
-    // The pointer off the window: it enters it only when a test moves it there.
-    x->Xdotool({"mousemove", "0", "0", "getmouselocation"});
+                           const std::vector<std::string>& environment, std::pair<int, int> pointer,
+                           bool focus) {
+    // The pointer off the window unless told: it enters it only when a test moves it there.
+    x->MoveOnScreen(pointer.first, pointer.second);
+    for (const std::string& arg : args) squarePixels |= arg == "--square-pixels";
     std::vector<std::string> argv = {MORVANTA_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
     program = std::make_unique<XProgram>(argv, server->Display(), dir.empty() ? directory : dir,
                                          environment);
     window = x->WaitForWindow(program->Pid());
     ASSERT_NE(window, 0u) << "no window; the program said: " << program->Output();
-    x->Focus(window);
+    if (focus) x->Focus(window);
 }
 
 void WindowGameTest::SeedFile(const std::string& name, const std::string& bytes) {
@@ -147,7 +156,7 @@ void WindowGameTest::Click(int rows, int row, int column) {
 
 testing::AssertionResult WindowGameTest::Shows(const std::string& what, double seconds) {
     const auto steps = script;
-    const Screenshot expected = RunToScreen(
+    expected = RunToScreen(
         [&steps](HeadlessDevice& d) {
             for (const auto& step : steps) step(d);
         },
@@ -162,7 +171,7 @@ testing::AssertionResult WindowGameTest::Shows(const std::string& what, double s
     do {
         shot = x->Shot(window);
         for (const auto& look : looks) {
-            why = ShownAs(shot, look, expected.video.rows);
+            why = ShownAs(shot, look, expected.video.rows, squarePixels);
             if (why.empty()) return testing::AssertionSuccess();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
