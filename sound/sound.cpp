@@ -2,13 +2,13 @@
 #include "sound.h"
 
 #include <SDL.h>
-#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+
+#include "quiet_stderr.h"
 
 namespace {
 
@@ -50,33 +50,6 @@ class SignalsBlocked {
 
   private:
     sigset_t old_;
-};
-
-// Standard error sent nowhere for as long as it lives: the audio libraries below SDL (ALSA's,
-// JACK's) print their own complaints there when they find no sound device, and a machine
-// without sound is no error of the game's. Only the game thread writes to standard error.
-class StderrSilenced {
-  public:
-    StderrSilenced() {
-        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null < 0) return;
-        saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-        if (saved_ >= 0 && dup2(null, STDERR_FILENO) < 0) {
-            close(saved_);
-            saved_ = -1;
-        }
-        close(null);
-    }
-    ~StderrSilenced() {
-        if (saved_ < 0) return;
-        dup2(saved_, STDERR_FILENO);
-        close(saved_);
-    }
-    StderrSilenced(const StderrSilenced&) = delete;
-    StderrSilenced& operator=(const StderrSilenced&) = delete;
-
-  private:
-    int saved_ = -1;
 };
 
 }  // namespace
@@ -144,7 +117,7 @@ bool AudioOutput::Open(double now) {
         // The subsystem lives only while the device is open: some of its back ends keep a
         // thread that wakes many times a second even with nothing to play.
         SignalsBlocked blocked;
-        StderrSilenced quiet;
+        QuietStderr quiet;  // ALSA's and JACK's own complaints of no device
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
             device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
             if (device_ == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -163,7 +136,7 @@ bool AudioOutput::Open(double now) {
 
 void AudioOutput::Close() {
     if (device_ == 0) return;
-    StderrSilenced quiet;
+    QuietStderr quiet;
     SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     device_ = 0;

@@ -11,8 +11,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "printable.h"
+#include "quiet_stderr.h"
 #include "window_input.h"
 #include "window_x11.h"
 
@@ -51,14 +53,13 @@ std::string NamedDriver() {
 
 // Why no window could be opened on the display the environment names.
 std::string NoWindowOn(const std::string& driver) {
-    if (driver == "x11") {
-        return "cannot open a window on the X display '" + Printable(Environment("DISPLAY")) + "'";
-    }
-    if (driver == "wayland") {
-        return "cannot open a window on the Wayland display '" +
-               Printable(Environment("WAYLAND_DISPLAY")) + "'";
-    }
-    return std::string("cannot open a window: ") + SDL_GetError();
+    const std::string x11 = "the X display '" + Printable(Environment("DISPLAY")) + "'";
+    const std::string wayland =
+        "the Wayland display '" + Printable(Environment("WAYLAND_DISPLAY")) + "'";
+    if (driver == "x11") return "cannot open a window on " + x11;
+    if (driver == "wayland") return "cannot open a window on " + wayland;
+    if (driver.empty()) return "cannot open a window on " + x11 + " or " + wayland;
+    return "cannot open a window with SDL's video driver '" + Printable(driver) + "'";
 }
 
 }  // namespace
@@ -93,7 +94,15 @@ bool WindowDevice::Start(std::string& error) {
     // library about XDG_RUNTIME_DIR): only the one named is tried.
     if (!named.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, named.c_str());
     StartWindowWatch();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    bool started;
+    {
+        // X11's start says nothing of its own (and an X error that ends the program must be
+        // heard); Wayland's library complains of no XDG_RUNTIME_DIR.
+        std::optional<QuietStderr> quiet;
+        if (named != "x11") quiet.emplace();
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    if (!started) {
         error = NoWindowOn(named);
         return false;
     }
@@ -103,7 +112,7 @@ bool WindowDevice::Start(std::string& error) {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (driver != nullptr && (asked == nullptr || std::strcmp(asked, driver) != 0) &&
         (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-        error = "no display to open a window on";
+        error = NoWindowOn(named);
         Restore();
         return false;
     }

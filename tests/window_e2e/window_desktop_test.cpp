@@ -243,7 +243,8 @@ struct FailureCase {
     std::string name;
     std::vector<std::string> args;  // after the program's name; FONTS: a folder of no fonts
     std::string display;
-    std::string said;  // all of standard output and error; FONTS as above
+    std::string said;                           // all of standard output and error; FONTS as above
+    std::vector<std::string> environment = {};  // besides no sound server, Wayland or SDL driver
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
@@ -267,8 +268,11 @@ TEST_P(StartFailure, SaysOneLineOfItsOwn) {
     const std::string fonts = scratch.Path() + "/fonts\x07here";
     std::vector<std::string> argv = {MORVANTA_BINARY};
     for (const std::string& arg : c.args) argv.push_back(WithFonts(arg, fonts));
-    XProgram program(argv, c.display, scratch.Path(),
-                     {"SDL_AUDIODRIVER", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "PULSE_SERVER"});
+    std::vector<std::string> environment = {"SDL_AUDIODRIVER", "SDL_VIDEODRIVER",
+                                            "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR",
+                                            "PULSE_SERVER",    "XDG_DATA_HOME=" + scratch.Path()};
+    environment.insert(environment.end(), c.environment.begin(), c.environment.end());
+    XProgram program(argv, c.display, scratch.Path(), environment);
     int status = -1;
     ASSERT_TRUE(program.WaitForEnd(status, 20));
     EXPECT_EQ(status, 1);
@@ -286,6 +290,27 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--window"},
                     ":98\x1b[2J\n",
                     "morvanta: cannot open a window on the X display ':98?[2J?'\n"},
+        FailureCase{"no Wayland server there",
+                    {"--window"},
+                    "",
+                    "morvanta: cannot open a window on the Wayland display 'nowhere'\n",
+                    {"WAYLAND_DISPLAY=nowhere"}},
+        FailureCase{"neither display there",
+                    {"--window"},
+                    ":9876",
+                    "morvanta: cannot open a window on the X display ':9876' or the Wayland "
+                    "display 'nowhere'\n",
+                    {"WAYLAND_DISPLAY=nowhere"}},
+        FailureCase{"an unknown video driver",
+                    {"--window"},
+                    ":9876",
+                    "morvanta: cannot open a window with SDL's video driver 'nonesuch'\n",
+                    {"SDL_VIDEODRIVER=nonesuch"}},
+        // With --desktop the message box finds no display either, and says nothing of it.
+        FailureCase{"no X server there from the desktop",
+                    {"--window", "--desktop"},
+                    ":9876",
+                    "morvanta: cannot open a window on the X display ':9876'\n"},
         FailureCase{"no fonts",
                     {"--window", "--font-dir", "FONTS"},
                     ":9876",
