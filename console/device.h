@@ -20,6 +20,10 @@ struct Frame {
     int cursorRow = 1, cursorColumn = 1;
     bool pointerVisible = false;  // the mouse pointer: that cell is drawn with its colours inverted
     int pointerRow = 1, pointerColumn = 1;
+    // Counts the times the game put the pointer somewhere (a reset, a position, limits that
+    // moved it); the real mouse's own moves leave it. A device whose desktop has a pointer of
+    // its own may bring that one along when it changes.
+    uint32_t pointerPlacements = 0;
 };
 
 enum class MouseButton { Left, Right, Middle };

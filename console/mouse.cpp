@@ -27,6 +27,7 @@ void MouseDriver::Reset(int rows) {
     x_ = OnGrid(kMaxX / 2 + 4);
     y_ = OnGrid(yMax_ / 2 + 4);
     buttons_ = {};
+    ++placements_;
 }
 
 // Clamps to the limits, then onto the grid (still inside the limits where the grid allows).
@@ -35,6 +36,13 @@ void MouseDriver::MoveTo(int x, int y) {
     if (x_ < xMin_ && x_ + 8 <= xMax_) x_ += 8;
     y_ = OnGrid(std::clamp(y, yMin_, yMax_));
     if (y_ < yMin_ && y_ + 8 <= yMax_) y_ += 8;
+}
+
+// New limits: the pointer brought inside them, which counts as a placement when it moved.
+void MouseDriver::Confine() {
+    const int x = x_, y = y_;
+    MoveTo(x_, y_);
+    if (x != x_ || y != y_) ++placements_;
 }
 
 void MouseDriver::Moved(int row, int column) {
@@ -91,6 +99,7 @@ void MouseDriver::Call(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx, bool 
             break;
         case 4:
             MoveTo(cx, dx);
+            ++placements_;
             break;
         case 5:
             PressStatus(ax, bx, cx, dx);
@@ -98,12 +107,12 @@ void MouseDriver::Call(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx, bool 
         case 7:
             xMin_ = std::clamp<int>(std::min(cx, dx), 0, kMaxX);
             xMax_ = std::clamp<int>(std::max(cx, dx), 0, kMaxX);
-            MoveTo(x_, y_);
+            Confine();
             break;
         case 8:
             yMin_ = std::clamp<int>(std::min(cx, dx), 0, 8 * (rows - 1));
             yMax_ = std::clamp<int>(std::max(cx, dx), 0, 8 * (rows - 1));
-            MoveTo(x_, y_);
+            Confine();
             break;
         default:
             break;

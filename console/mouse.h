@@ -24,6 +24,8 @@ class MouseDriver {
     bool PointerShown() const { return hidden_ == 0; }
     int PointerRow() const { return y_ / 8 + 1; }
     int PointerColumn() const { return x_ / 8 + 1; }
+    // The times the game has put the pointer somewhere (Frame::pointerPlacements).
+    uint32_t Placements() const { return placements_; }
 
   private:
     struct Button {
@@ -32,10 +34,12 @@ class MouseDriver {
         bool down = false;
     };
     void MoveTo(int x, int y);
+    void Confine();
     void PressStatus(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx);
 
     int hidden_ = -1;
     int x_ = 0, y_ = 0;
     int xMin_ = 0, xMax_ = 632, yMin_ = 0, yMax_ = 192;
     std::array<Button, 3> buttons_{};
+    uint32_t placements_ = 0;
 };

@@ -114,7 +114,8 @@ bool Machine::Changed(const Frame& frame) const {
     }
     if (frame.pointerVisible != shownFrame_.pointerVisible) return true;
     if (frame.pointerVisible && (frame.pointerRow != shownFrame_.pointerRow ||
-                                 frame.pointerColumn != shownFrame_.pointerColumn)) {
+                                 frame.pointerColumn != shownFrame_.pointerColumn ||
+                                 frame.pointerPlacements != shownFrame_.pointerPlacements)) {
         return true;
     }
     return frame.blinkOn != shownFrame_.blinkOn && video.HasBlinkingCell();
@@ -187,6 +188,7 @@ Frame CurrentFrame() {
     frame.pointerVisible = pc.MousePresent() && pc.mouse.PointerShown();
     frame.pointerRow = std::clamp(pc.mouse.PointerRow(), 1, pc.video.rows);
     frame.pointerColumn = std::clamp(pc.mouse.PointerColumn(), 1, kColumns);
+    frame.pointerPlacements = pc.mouse.Placements();
     return frame;
 }
 

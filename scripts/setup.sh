@@ -28,6 +28,9 @@ if [[ "${1:-}" == "--test" ]]; then
     # The window tests: a virtual X server, real X input and screenshots; ImageMagick also makes
     # the README's pictures (scripts/screenshots.sh).
     packages+=(xvfb xdotool imagemagick)
+    # Window managers for the full-screen tests (one that gives full screen, one that does not),
+    # and the X server's core fonts that twm and SDL's message box draw their text in.
+    packages+=(matchbox-window-manager twm xfonts-base)
     tests=ON
 fi
 

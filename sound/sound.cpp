@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "quiet_stderr.h"
+
 namespace {
 
 constexpr double kTimerClock = 1193182.0;
@@ -115,6 +117,7 @@ bool AudioOutput::Open(double now) {
         // The subsystem lives only while the device is open: some of its back ends keep a
         // thread that wakes many times a second even with nothing to play.
         SignalsBlocked blocked;
+        QuietStderr quiet;  // ALSA's and JACK's own complaints of no device
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
             device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
             if (device_ == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -133,6 +136,7 @@ bool AudioOutput::Open(double now) {
 
 void AudioOutput::Close() {
     if (device_ == 0) return;
+    QuietStderr quiet;
     SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     device_ = 0;

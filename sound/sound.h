@@ -47,7 +47,8 @@ class AudioOutput {
     ~AudioOutput() { Shutdown(); }
 
     // Prepares SDL (its audio subsystem alone, started with the first tone of a series and
-    // stopped a second after the last). Without audio the game runs silent.
+    // stopped a second after the last). Without audio the game runs silent, and what the audio
+    // libraries say of it on standard error while they start and stop goes nowhere.
     void Init();
     void Shutdown();
 

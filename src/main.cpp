@@ -58,6 +58,15 @@ const char* const kHelp[] = {
     "The manual: man 6 morvanta.",
 };
 
+bool showFailures = false;  // --desktop: standard error may go nowhere a person looks
+
+// Says why the game cannot go on: one line on standard error, after the program's name, and
+// with --desktop the same in a message box, where a display can show one.
+void Complain(const std::string& reason) {
+    std::fprintf(stderr, "morvanta: %s\n", reason.c_str());
+    if (showFailures) ShowFailureBox(reason);
+}
+
 // Writes the text to standard output and closes it; false, with a line on stderr, when the text
 // could not be written whole (to a full disk or a closed output, say).
 bool WriteOut(const std::string& text, const char* what) {
@@ -70,10 +79,6 @@ bool WriteOut(const std::string& text, const char* what) {
     return false;
 }
 
-// One line on standard error, after the program's name.
-void Complain(const std::string& message) {
-    std::fprintf(stderr, "morvanta: %s\n", message.c_str());
-}
 
 // What the command line asks for.
 struct Settings {
@@ -229,6 +234,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     Settings settings;
     if (const int status = ReadCommandLine(argc, argv, settings); status >= 0) return status;
+    showFailures = settings.desktop;
     // Started from the desktop entry: a font folder given relative to where the program started
     // still names the same folder once the data directory is entered.
     if (settings.desktop) {

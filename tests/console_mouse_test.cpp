@@ -1,4 +1,7 @@
 // The mouse driver behind CallMouseDriver, in text mode.
+#include <functional>
+#include <vector>
+
 #include "console.h"
 #include "support/pc_fixture.h"
 
@@ -155,6 +158,46 @@ TEST_F(ConsoleMouse, PointerFollowsTheMouseAndPresentsWhenShown) {
     EXPECT_TRUE(device.LastFrame().pointerVisible);
     EXPECT_EQ(device.LastFrame().pointerRow, 7);
     EXPECT_EQ(device.LastFrame().pointerColumn, 30);
+}
+
+// A device with a pointer of its own brings it along when the game, not the mouse, moves the
+// PC's: a reset, a position, limits that move it count; the mouse's moves and limits that
+// leave the pointer where it is do not.
+TEST_F(ConsoleMouse, PlacementsCountTheGamesMovesOfThePointerOnly) {
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool placed;
+    };
+    const std::vector<Step> steps = {
+        {"reset", [] { Driver(0); }, true},
+        {"show", [] { Driver(1); }, false},
+        {"position", [] { Driver(4, 0, 104, 96); }, true},
+        {"the same position again", [] { Driver(4, 0, 104, 96); }, true},
+        {"the mouse moved",
+         [this] {
+             device.MoveMouse(7, 30);
+             Poll();
+         },
+         false},
+        {"a click",
+         [this] {
+             device.Click(9, 20);
+             Poll();
+         },
+         false},
+        {"limits around the pointer", [] { Driver(7, 0, 0, 632); }, false},
+        {"limits that move it", [] { Driver(8, 0, 344, 344); }, true},
+        {"a press status", [] { LeftPress(); }, false},
+    };
+    uint32_t before = CurrentFrame().pointerPlacements;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        const uint32_t now = CurrentFrame().pointerPlacements;
+        EXPECT_EQ(now != before, step.placed);
+        before = now;
+    }
 }
 
 TEST_F(ConsoleMouse, ReleaseLeavesAPointerPutBackSinceThePress) {

@@ -40,29 +40,42 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"no window", 0, 0, false, {0, 0, 0, 0}}),
     CaseName());
 
-struct ScaleCase {
+struct OpeningCase {
     std::string name;
     int desktopWidth, desktopHeight;
     bool squarePixels;
-    int expected;
+    WindowSize expected;
 };
 
-class OpeningScaleTest : public ::testing::TestWithParam<ScaleCase> {};
+class OpeningSizeTest : public ::testing::TestWithParam<OpeningCase> {};
 
-TEST_P(OpeningScaleTest, IsTheLargestWholeMultipleThatFits) {
-    const ScaleCase& c = GetParam();
-    EXPECT_EQ(OpeningScale(c.desktopWidth, c.desktopHeight, c.squarePixels), c.expected);
+TEST_P(OpeningSizeTest, IsTheLargestThatFitsWholeMultiplesFirst) {
+    const OpeningCase& c = GetParam();
+    const WindowSize size = OpeningSize(c.desktopWidth, c.desktopHeight, c.squarePixels);
+    EXPECT_EQ(size, c.expected);
+    // Never larger than the desktop, however small, unless below the least window.
+    EXPECT_TRUE(size.width <= std::max(c.desktopWidth, kLeastWindowSize.width));
+    EXPECT_TRUE(size.height <= std::max(c.desktopHeight, kLeastWindowSize.height));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Desktops, OpeningScaleTest,
-    ::testing::Values(ScaleCase{"full hd less a panel", 1920, 1032, false, 1},
-                      ScaleCase{"full hd exactly twice", 1920, 1080, false, 2},
-                      ScaleCase{"full hd square pixels", 1920, 1032, true, 2},
-                      ScaleCase{"1440p", 2560, 1392, false, 2},
-                      ScaleCase{"4k", 3840, 2112, false, 3},
-                      ScaleCase{"4k limited by the width when square", 3840, 2112, true, 5},
-                      ScaleCase{"smaller than the picture", 640, 480, false, 1}),
+    Desktops, OpeningSizeTest,
+    ::testing::Values(OpeningCase{"full hd less a panel", 1920, 1032, false, {720, 540}},
+                      OpeningCase{"full hd exactly twice", 1920, 1080, false, {1440, 1080}},
+                      OpeningCase{"full hd square pixels", 1920, 1032, true, {1440, 800}},
+                      OpeningCase{"1440p", 2560, 1392, false, {1440, 1080}},
+                      OpeningCase{"4k", 3840, 2112, false, {2160, 1620}},
+                      OpeningCase{
+                          "4k limited by the width when square", 3840, 2112, true, {3600, 2000}},
+                      OpeningCase{"exactly once", 720, 540, false, {720, 540}},
+                      OpeningCase{"a pixel short of once", 720, 539, false, {719, 539}},
+                      OpeningCase{"vga less a title bar", 640, 432, false, {576, 432}},
+                      OpeningCase{"vga less a title bar square", 640, 432, true, {640, 356}},
+                      OpeningCase{"vga whole", 640, 480, false, {640, 480}},
+                      OpeningCase{"narrow and tall", 400, 900, false, {400, 300}},
+                      OpeningCase{"svga square fits once", 800, 552, true, {720, 400}},
+                      OpeningCase{"tiny keeps the least window", 100, 50, false, {180, 100}},
+                      OpeningCase{"no desktop", 0, 0, false, {180, 100}}),
     CaseName());
 
 struct PointCase {

@@ -11,10 +11,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "printable.h"
+#include "quiet_stderr.h"
 #include "window_input.h"
 #include "window_x11.h"
 
@@ -35,37 +37,38 @@ void OnSignal(int signal) {
     errno = saved;
 }
 
-// Whether a display is named: X11's or Wayland's, or a video driver chosen by hand.
-bool DisplayNamed() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0') return true;
-    }
-    return false;
+// The environment's value of `name`; "" when unset.
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
 }
 
-// The displays named by the environment, for a message: "the display ':0'", "the Wayland
-// display 'wayland-0'", both joined by "and", or "" when neither is named.
-std::string DisplaysTried() {
-    std::string tried;
-    for (const auto& [variable, what] :
-         {std::pair{"DISPLAY", "the display '"}, {"WAYLAND_DISPLAY", "the Wayland display '"}}) {
-        const char* value = std::getenv(variable);
-        if (value == nullptr || *value == '\0') continue;
-        tried += (tried.empty() ? what : std::string(" and ") + what) + Printable(value) + "'";
-    }
-    return tried;
+// The video driver the environment names: SDL's own variable, else X11 when only DISPLAY is
+// set, Wayland when only WAYLAND_DISPLAY is; "" when both are (SDL then chooses).
+std::string NamedDriver() {
+    if (const std::string asked = Environment("SDL_VIDEODRIVER"); !asked.empty()) return asked;
+    const bool x11 = !Environment("DISPLAY").empty();
+    const bool wayland = !Environment("WAYLAND_DISPLAY").empty();
+    if (x11 != wayland) return x11 ? "x11" : "wayland";
+    return "";
 }
 
-// Why no window could be opened, naming the displays tried and, when known, SDL's reason.
-std::string WindowRefusal(const char* reason) {
-    const std::string tried = DisplaysTried();
-    const std::string why = reason != nullptr && *reason != '\0' ? Printable(reason) : "";
-    if (tried.empty()) return "cannot open a window" + (why.empty() ? "" : ": " + why);
-    return "cannot open a window on " + tried + (why.empty() ? "" : ": " + why);
+// Why no window could be opened on the display the environment names.
+std::string NoWindowOn(const std::string& driver) {
+    const std::string x11 = "the X display '" + Printable(Environment("DISPLAY")) + "'";
+    const std::string wayland =
+        "the Wayland display '" + Printable(Environment("WAYLAND_DISPLAY")) + "'";
+    if (driver == "x11") return "cannot open a window on " + x11;
+    if (driver == "wayland") return "cannot open a window on " + wayland;
+    if (driver.empty()) return "cannot open a window on " + x11 + " or " + wayland;
+    return "cannot open a window with SDL's video driver '" + Printable(driver) + "'";
 }
 
 }  // namespace
+
+void ShowFailureBox(const std::string& reason) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "MORVANTA", reason.c_str(), nullptr);
+}
 
 WindowDevice::WindowDevice(WindowOptions options)
     : options_(std::move(options)), pixels_(kPictureWidth * kPictureHeight, 0) {
@@ -84,13 +87,25 @@ bool WindowDevice::Start(std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (!LoadGlyphAtlas(options_.fontDir, atlas_, error)) return false;
-    if (!DisplayNamed()) {
+    const std::string named = NamedDriver();
+    if (named.empty() && Environment("DISPLAY").empty()) {
         error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return false;
     }
+    // Each driver SDL tries and finds no display for may say so on standard error (Wayland's
+    // library about XDG_RUNTIME_DIR): only the one named is tried.
+    if (!named.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, named.c_str());
     StartWindowWatch();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = WindowRefusal(SDL_GetError());
+    bool started;
+    {
+        // X11's start says nothing of its own (and an X error that ends the program must be
+        // heard); Wayland's library complains of no XDG_RUNTIME_DIR.
+        std::optional<QuietStderr> quiet;
+        if (named != "x11") quiet.emplace();
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    if (!started) {
+        error = NoWindowOn(named);
         return false;
     }
     videoStarted_ = true;
@@ -99,18 +114,21 @@ bool WindowDevice::Start(std::string& error) {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (driver != nullptr && (asked == nullptr || std::strcmp(asked, driver) != 0) &&
         (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-        const std::string tried = DisplaysTried();
-        error = tried.empty() ? "no display to open a window on"
-                              : "no display to open a window on: " + tried + " cannot be reached";
+        error = NoWindowOn(named);
         Restore();
         return false;
     }
-    int scale = options_.scale;
-    if (scale <= 0) {
-        SDL_Rect usable{0, 0, kPictureWidth, PictureShownHeight(options_.squarePixels)};
-        SDL_GetDisplayUsableBounds(0, &usable);
-        scale = OpeningScale(usable.w, usable.h - kTitleBarAllowance, options_.squarePixels);
+    // The opening place: centred on the desktop's usable area with room for a title bar.
+    const int shownHeight = PictureShownHeight(options_.squarePixels);
+    SDL_Rect usable{0, 0, kPictureWidth, shownHeight + kTitleBarAllowance};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    WindowSize size{kPictureWidth * options_.scale, shownHeight * options_.scale};
+    if (options_.scale <= 0) {
+        size = OpeningSize(usable.w, usable.h - kTitleBarAllowance, options_.squarePixels);
     }
+    const SDL_Rect place{usable.x + (usable.w - size.width) / 2,
+                         usable.y + std::max(0, usable.h - size.height - kTitleBarAllowance) / 2,
+                         size.width, size.height};
     WindowDrawing drawing = options_.drawing;
     if (drawing == WindowDrawing::Automatic) {
         const bool ownPixels = driver != nullptr && (std::strcmp(driver, "x11") == 0 ||
@@ -118,34 +136,37 @@ bool WindowDevice::Start(std::string& error) {
         drawing = ownPixels ? WindowDrawing::Surface : WindowDrawing::Renderer;
     }
     // A window whose pixels are not plain 0x00RRGGBB words is drawn through the renderer.
-    bool open = OpenWindow(scale, drawing);
+    bool open = OpenWindow(place, drawing);
     if (!open && drawing == WindowDrawing::Surface) {
         CloseWindow();
-        open = OpenWindow(scale, WindowDrawing::Renderer);
+        open = OpenWindow(place, WindowDrawing::Renderer);
     }
     if (!open || !StartSignals()) {
-        error = WindowRefusal(SDL_GetError());
+        error = std::string("cannot open a window: ") + Printable(SDL_GetError());
         Restore();
         return false;
     }
     WatchWindowLoss(window_);
-    SDL_SetWindowMinimumSize(window_, kCellWidth * kColumns / 4, kPictureHeight / 4);
+    SDL_SetWindowMinimumSize(window_, kLeastWindowSize.width, kLeastWindowSize.height);
     SDL_StartTextInput();
     if (texture_ != nullptr) {
         SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kPictureWidth * sizeof(uint32_t));
     }
     ShowAll();
+    // Where the desktop's pointer already is counts as handed on: the window opening under
+    // it is no move of the mouse.
+    bool inside = false;
+    int x = 0, y = 0;
+    if (ServerPointerInWindow(inside, x, y) && inside) PointerCell(x, y, mouseRow_, mouseColumn_);
     return true;
 }
 
-bool WindowDevice::OpenWindow(int scale, WindowDrawing drawing) {
+bool WindowDevice::OpenWindow(const SDL_Rect& place, WindowDrawing drawing) {
     drawing_ = drawing;
     // The window's own pixels, not a texture of SDL's own behind them.
     if (drawing == WindowDrawing::Surface) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    window_ =
-        SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         kPictureWidth * scale, PictureShownHeight(options_.squarePixels) * scale,
-                         SDL_WINDOW_RESIZABLE);
+    window_ = SDL_CreateWindow(options_.title.c_str(), place.x, place.y, place.w, place.h,
+                               SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) return false;
     if (drawing == WindowDrawing::Surface) {
         const SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -241,7 +262,50 @@ bool WindowDevice::Present(const Frame& frame) {
     haveFrame_ = true;
     cursorPhase_ = CursorPhaseOn(Now());
     Draw(lastFrame_);
+    if (frame.pointerPlacements != placementsSeen_) {
+        placementsSeen_ = frame.pointerPlacements;
+        placementPending_ = true;
+    }
+    BringDesktopPointer();
     return true;
+}
+
+// The game has put the pointer somewhere: the desktop's pointer is brought there too, so that
+// the two agree, but only while the window has the keyboard and the pointer is over it (never
+// taken from elsewhere). Until then, or a move of the mouse, the placement waits.
+void WindowDevice::BringDesktopPointer() {
+    if (!placementPending_ || !lastFrame_.pointerVisible || !options_.mouse || window_ == nullptr ||
+        (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) == 0) {
+        return;
+    }
+    bool inside = false;
+    int x = 0, y = 0;
+    if (!ServerPointerInWindow(inside, x, y)) {
+        inside = SDL_GetMouseFocus() == window_;
+        SDL_GetMouseState(&x, &y);
+    }
+    if (!inside) return;
+    placementPending_ = false;
+    const int row = lastFrame_.pointerRow, column = lastFrame_.pointerColumn;
+    int atRow = 0, atColumn = 0;
+    PointerCell(x, y, atRow, atColumn);
+    if (atRow == row && atColumn == column) return;
+    // The middle of the cell, in window coordinates.
+    const Placement p = PicturePlacement();
+    int width = 1, height = 1;
+    OutputSize(width, height);
+    const int cellHeight = CellHeight(lastFrame_.video->rows);
+    const long px =
+        (2L * ((column - 1) * kCellWidth) + kCellWidth) * p.width / (2L * kPictureWidth);
+    const long py = (2L * ((row - 1) * cellHeight) + cellHeight) * p.height / (2L * kPictureHeight);
+    const int toX = static_cast<int>((p.x + px) * std::max(windowWidth_, 1) / std::max(width, 1));
+    const int toY = static_cast<int>((p.y + py) * std::max(windowHeight_, 1) / std::max(height, 1));
+    // Motion already queued is from before: it would take the game's pointer back.
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_MOUSEMOTION);
+    SDL_WarpMouseInWindow(window_, toX, toY);
+    mouseRow_ = row;
+    mouseColumn_ = column;
 }
 
 // Draws the cells whose look changed into the picture, and shows it when any did.
@@ -273,17 +337,21 @@ void WindowDevice::Draw(const Frame& frame) {
 // The picture, scaled and centred between black bars, on the window.
 void WindowDevice::Show(const PixelRect& changed, bool all) {
     if (window_ == nullptr || WindowLost()) return;
+    if (all) MeasureWindow();
     if (drawing_ == WindowDrawing::Surface) {
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (surface == nullptr) return;
         // New pixels (the window was resized, or went full screen): all of it, bars and all.
         if (surface != surface_ || surface->w != surfaceWidth_ || surface->h != surfaceHeight_) {
+            if (!all) MeasureWindow();
             all = true;
             surface_ = surface;
             surfaceWidth_ = surface->w;
             surfaceHeight_ = surface->h;
         }
-        Placement p = PlacePicture(surface->w, surface->h, options_.squarePixels);
+        // Laid out for the window as it is, which SDL's pixels may outsize (full screen asked
+        // for and not given): what lies beyond the window is never seen.
+        Placement p = PicturePlacement();
         auto* out = static_cast<uint32_t*>(surface->pixels);
         const int pitch = surface->pitch / static_cast<int>(sizeof(uint32_t));
         if (all) {
@@ -318,8 +386,21 @@ bool WindowDevice::OutputSize(int& width, int& height) const {
     width = height = 0;
     if (renderer_ != nullptr) return SDL_GetRendererOutputSize(renderer_, &width, &height) == 0;
     if (window_ == nullptr) return false;
+    if (surfaceWidth_ > 0 && windowWidth_ > 0) {
+        width = std::min(surfaceWidth_, windowWidth_);
+        height = std::min(surfaceHeight_, windowHeight_);
+        return true;
+    }
     SDL_GetWindowSizeInPixels(window_, &width, &height);
     return true;
+}
+
+// The window's size as the X server has it (SDL's own elsewhere), in window coordinates.
+void WindowDevice::MeasureWindow() {
+    if (window_ == nullptr) return;
+    if (!ServerWindowSize(windowWidth_, windowHeight_)) {
+        SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
+    }
 }
 
 Placement WindowDevice::PicturePlacement() const {
@@ -380,8 +461,11 @@ void WindowDevice::Reupload(bool textureLost) {
     ShowAll();
 }
 
+// Full screen and back. Without a window manager to make it so, SDL would take the window for
+// the desktop's size while it stays as it was: then nothing changes.
 void WindowDevice::ToggleFullScreen() {
     bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!full && FullScreenRefused()) return;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     ShowAll();
 }
@@ -433,7 +517,10 @@ void WindowDevice::Wait(double deadline, bool, InputSink& sink) {
 
 // One event; true when the sink was given something.
 bool WindowDevice::Handle(const SDL_Event& event, InputSink& sink) {
-    NoteWindowEvent(event);
+    if (int width = 0, height = 0; NoteWindowEvent(event, width, height) &&
+                                   (width != windowWidth_ || height != windowHeight_)) {
+        ShowAll();
+    }
     if (event.type == signalEvent_) {
         sink.Stop(128 + event.user.code);
         return true;
@@ -448,6 +535,9 @@ bool WindowDevice::Handle(const SDL_Event& event, InputSink& sink) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESTORED:
                     ShowAll();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    BringDesktopPointer();
                     break;
                 default:
                     break;
@@ -498,6 +588,7 @@ bool WindowDevice::HandleMouse(const SDL_Event& event, InputSink& sink) {
         if (row == mouseRow_ && column == mouseColumn_) return false;
         mouseRow_ = row;
         mouseColumn_ = column;
+        placementPending_ = false;  // the pointer goes where the mouse has been moved
         sink.MouseMoved(row, column);
         return true;
     }
@@ -517,6 +608,7 @@ bool WindowDevice::HandleMouse(const SDL_Event& event, InputSink& sink) {
     }
     mouseRow_ = row;
     mouseColumn_ = column;
+    placementPending_ = false;
     sink.MouseButtonChanged(button, event.type == SDL_MOUSEBUTTONDOWN, row, column);
     return true;
 }
@@ -524,8 +616,8 @@ bool WindowDevice::HandleMouse(const SDL_Event& event, InputSink& sink) {
 // The cell under window point (x, y); the desktop's pointer is hidden while it is over the
 // picture (the PC draws its own).
 void WindowDevice::PointerCell(int x, int y, int& row, int& column) {
-    int windowWidth = 1, windowHeight = 1, width = 1, height = 1;
-    SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+    int windowWidth = windowWidth_, windowHeight = windowHeight_, width = 1, height = 1;
+    if (windowWidth <= 0) SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
     OutputSize(width, height);
     if (windowWidth > 0 && windowHeight > 0) {
         x = static_cast<int>(static_cast<long>(x) * width / windowWidth);

@@ -35,6 +35,10 @@ struct WindowOptions {
     WindowDrawing drawing = WindowDrawing::Automatic;  // Automatic: Surface on X11 and offscreen
 };
 
+// Shows why the game cannot start (one line) in a message box of the desktop's, where a display
+// can show one, and waits for it to be closed; nothing where none can.
+void ShowFailureBox(const std::string& reason);
+
 class WindowDevice : public Device {
   public:
     explicit WindowDevice(WindowOptions options = {});
@@ -43,7 +47,9 @@ class WindowDevice : public Device {
     WindowDevice& operator=(const WindowDevice&) = delete;
 
     // Loads the fonts and opens the window. False, with one line saying why (no display, the
-    // fonts missing), when it cannot.
+    // fonts missing; outside text in it printable), when it cannot. SDL's video driver is the
+    // one the environment names (X11's DISPLAY, Wayland's WAYLAND_DISPLAY), so that no other is
+    // tried and heard from on standard error.
     bool Start(std::string& error);
     // Closes the window and gives the signals back. Safe to call twice.
     void Restore();
@@ -75,7 +81,7 @@ class WindowDevice : public Device {
     bool CursorPhase() const { return cursorPhase_; }
 
   private:
-    bool OpenWindow(int scale, WindowDrawing drawing);
+    bool OpenWindow(const SDL_Rect& place, WindowDrawing drawing);
     void CloseWindow();
     void Draw(const Frame& frame);
     // Shows rectangle `changed` of the picture (the whole window again when `all`, or when the
@@ -86,6 +92,8 @@ class WindowDevice : public Device {
     bool Handle(const SDL_Event& event, InputSink& sink);
     bool HandleMouse(const SDL_Event& event, InputSink& sink);
     void PointerCell(int x, int y, int& row, int& column);
+    void MeasureWindow();
+    void BringDesktopPointer();
     void ToggleFullScreen();
     void Reupload(bool textureLost);
     bool StartSignals();
@@ -110,8 +118,11 @@ class WindowDevice : public Device {
     VideoMemory lastVideo_;
     Frame lastFrame_;
     bool haveFrame_ = false;
-    bool cursorPhase_ = true;  // the phase the cursor was drawn in
-    int mouseRow_ = 0, mouseColumn_ = 0;
+    bool cursorPhase_ = true;                 // the phase the cursor was drawn in
+    int windowWidth_ = 0, windowHeight_ = 0;  // in window coordinates, as the server has it
+    int mouseRow_ = 0, mouseColumn_ = 0;      // the cell of the mouse last handed on
+    uint32_t placementsSeen_ = 0;    // Frame::pointerPlacements of the last frame presented
+    bool placementPending_ = false;  // the game placed the pointer; the desktop's is not there
     bool desktopCursorShown_ = true;
     uint64_t wakeups_ = 0, earlyWakeups_ = 0, polls_ = 0, draws_ = 0;
     uint64_t clockStart_ = 0;

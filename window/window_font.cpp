@@ -15,6 +15,7 @@
 namespace {
 
 constexpr char kPackageFolder[] = "/usr/share/fonts/pc";
+constexpr std::size_t kPathShown = 256;  // the longest part of a path a message quotes
 
 bool IsFile(const std::string& path) {
     std::error_code ignored;
@@ -49,7 +50,8 @@ bool Rasterise(const std::string& path, std::array<std::array<uint8_t, H>, 256>&
     const std::string name = std::filesystem::path(path).filename().string();
     TTF_Font* font = TTF_OpenFont(path.c_str(), static_cast<int>(H));
     if (font == nullptr) {
-        error = "cannot read the font " + Printable(path) + ": " + Printable(TTF_GetError());
+        error = "cannot read the font " + Printable(path, kPathShown) + ": " +
+                Printable(TTF_GetError(), kPathShown);
         return false;
     }
     bool good = TTF_FontHeight(font) == static_cast<int>(H);
@@ -84,7 +86,7 @@ bool Rasterise(const std::string& path, std::array<std::array<uint8_t, H>, 256>&
     TTF_CloseFont(font);
     if (!good) {
         error = "the font " + name + " does not come out as an 8 x " + std::to_string(H) +
-                " pixel font (" + Printable(path) + ")";
+                " pixel font (" + Printable(path, kPathShown) + ")";
     }
     return good;
 }
@@ -108,7 +110,8 @@ bool LoadGlyphAtlas(const std::string& fontDir, GlyphAtlas& atlas, std::string& 
     if (atlas.tallFile.empty() || atlas.shortFile.empty()) {
         const char* missing = atlas.tallFile.empty() ? kTallFontFile : kShortFontFile;
         error = std::string("the PC font ") + missing +
-                (fontDir.empty() ? " is not installed" : " is not in " + Printable(fontDir)) +
+                (fontDir.empty() ? " is not installed"
+                                 : " is not in " + Printable(fontDir, kPathShown)) +
                 " (install the package " + kFontPackage + ", or name its folder with --font-dir)";
         return false;
     }

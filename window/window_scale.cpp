@@ -12,10 +12,16 @@ int PictureShownHeight(bool squarePixels) {
     return squarePixels ? kPictureHeight : kPictureWidth * 3 / 4;
 }
 
-int OpeningScale(int desktopWidth, int desktopHeight, bool squarePixels) {
-    int byWidth = desktopWidth / kPictureWidth;
-    int byHeight = desktopHeight / PictureShownHeight(squarePixels);
-    return std::max(1, std::min(byWidth, byHeight));
+WindowSize OpeningSize(int desktopWidth, int desktopHeight, bool squarePixels) {
+    const int shownHeight = PictureShownHeight(squarePixels);
+    const int scale = std::min(desktopWidth / kPictureWidth, desktopHeight / shownHeight);
+    if (scale >= 1) return {kPictureWidth * scale, shownHeight * scale};
+    // Below one picture pixel a window pixel: the largest rectangle of the aspect that fits.
+    const Placement fit =
+        PlacePicture(std::max(desktopWidth, kLeastWindowSize.width),
+                     std::max(desktopHeight, kLeastWindowSize.height), squarePixels);
+    return {std::max(fit.width, kLeastWindowSize.width),
+            std::max(fit.height, kLeastWindowSize.height)};
 }
 
 Placement PlacePicture(int windowWidth, int windowHeight, bool squarePixels) {

@@ -21,8 +21,18 @@ struct PixelRect {
 // The picture's size at scale 1: 720 x 540 at 4:3, 720 x 400 with square pixels.
 int PictureShownHeight(bool squarePixels);
 
-// The largest whole multiple of the picture that fits in a desktop area this large; at least 1.
-int OpeningScale(int desktopWidth, int desktopHeight, bool squarePixels);
+// A window's size.
+struct WindowSize {
+    int width = 0, height = 0;
+    bool operator==(const WindowSize&) const = default;
+};
+
+// The window's opening size in a desktop area this large: the largest whole multiple of the
+// picture that fits; where even one does not, the largest size of the picture's aspect that
+// does (nearest rows and columns left out), never below the window's least size.
+WindowSize OpeningSize(int desktopWidth, int desktopHeight, bool squarePixels);
+// The least size the window may be made.
+inline constexpr WindowSize kLeastWindowSize{180, 100};
 
 // The picture in a window of this size: the largest rectangle of its aspect that fits, centred.
 Placement PlacePicture(int windowWidth, int windowHeight, bool squarePixels);

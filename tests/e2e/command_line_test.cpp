@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"DISPLAY=:9876"},
                      {"--window"},
                      1,
-                     " the display ':9876'",
+                     " the X display ':9876'",
                      false},
         ArgumentCase{"window on a Wayland display nobody serves",
                      {"WAYLAND_DISPLAY=morvanta-none"},
@@ -295,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
                        environment = {std::string("DISPLAY=:9") + kEscapes};
                        args = {"--window"};
                    },
-                   std::string("the display ':9") + kShown + "'", 1}),
+                   std::string("the X display ':9") + kShown + "'", 1}),
     CaseName());
 
 // ---- --desktop where no device can be had ------------------------------------------------------

@@ -34,7 +34,7 @@ FAKE
 }
 
 all="g++ cmake make pkg-config libncurses-dev libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-pc libx11-dev"
-tests="libgtest-dev libgmock-dev libbenchmark-dev tmux libvterm-dev clang-format git debhelper dpkg-dev fakeroot lintian appstream man-db xvfb xdotool imagemagick"
+tests="libgtest-dev libgmock-dev libbenchmark-dev tmux libvterm-dev clang-format git debhelper dpkg-dev fakeroot lintian appstream man-db xvfb xdotool imagemagick matchbox-window-manager twm xfonts-base"
 
 # name | uid | sudo on PATH | installed packages | argument | expected status |
 # lines the log must hold (";"-separated) | text stderr must hold | text the log must not hold

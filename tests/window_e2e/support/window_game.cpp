@@ -6,8 +6,9 @@
 #include <fstream>
 #include <thread>
 
-#include "scripted_run.h"
+#include "support/tmux.h"  // RunCommand
 #include "window_render.h"
+#include "window_scale.h"
 
 namespace {
 
@@ -18,46 +19,73 @@ double Seconds() {
 
 }  // namespace
 
-std::string ShownAs(const Picture& shot, const std::vector<uint32_t>& rendering, int rows) {
-    if (shot.width % kPictureWidth != 0 || shot.width == 0 || shot.height < kPictureHeight) {
-        return "the window is " + std::to_string(shot.width) + " x " + std::to_string(shot.height);
-    }
-    const int across = shot.width / kPictureWidth;
-    // The first pixel of window row y that differs from picture row `source`; -1 when none.
-    auto differs = [&](int y, int source) {
+std::string ShownAs(const Picture& shot, const std::vector<uint32_t>& rendering, int rows,
+                    bool squarePixels) {
+    if (shot.width <= 0 || shot.height <= 0) return "the window has no picture";
+    // The picture's place: the largest rectangle of its aspect, centred between black bars.
+    const Placement p = PlacePicture(shot.width, shot.height, squarePixels);
+    for (int y = 0; y < shot.height; ++y) {
         for (int x = 0; x < shot.width; ++x) {
-            const uint32_t wanted =
-                rendering[static_cast<size_t>(source) * kPictureWidth + x / across];
-            if (shot.At(x, y) != wanted) return x / across;
+            const bool inside = x >= p.x && x < p.x + p.width && y >= p.y && y < p.y + p.height;
+            if (!inside && shot.At(x, y) != 0) {
+                return "the bar at (" + std::to_string(x) + ", " + std::to_string(y) +
+                       ") is not black in a window of " + std::to_string(shot.width) + " x " +
+                       std::to_string(shot.height);
+            }
+        }
+    }
+    const bool whole = p.width % kPictureWidth == 0;
+    // The picture column or columns window column x may show: scaled across by a whole number,
+    // exactly; else the one nearest to its centre or a neighbour.
+    auto shows = [&](int x, int source, uint32_t pixel) {
+        const uint32_t* row = rendering.data() + static_cast<size_t>(source) * kPictureWidth;
+        if (whole) return row[x / (p.width / kPictureWidth)] == pixel;
+        const int nearest = (2 * x + 1) * kPictureWidth / (2 * p.width);
+        for (int c = std::max(0, nearest - 1); c <= std::min(kPictureWidth - 1, nearest + 1); ++c)
+            if (row[c] == pixel) return true;
+        return false;
+    };
+    // The first picture column where window row y differs from picture row `source`; -1 when
+    // none.
+    auto differs = [&](int y, int source) {
+        for (int x = 0; x < p.width; ++x) {
+            if (!shows(x, source, shot.At(p.x + x, p.y + y))) {
+                return x * kPictureWidth / p.width;
+            }
         }
         return -1;
     };
-    // Window row y shows a picture row near y * 400 / height (either way of rounding), each
-    // picture row in order, none left out: the picture rows it may show at y, given those it
-    // may have shown at y - 1.
+    // Window row y shows a picture row near y * 400 / height (either way of rounding), the
+    // picture rows in order; none left out unless the picture is shown less than 400 high: the
+    // picture rows it may show at y, given those it may have shown at y - 1.
+    const bool skips = p.height < kPictureHeight;
     std::vector<int> possible = {0};
-    for (int y = 0; y < shot.height; ++y) {
-        const int nearest = (2 * y + 1) * kPictureHeight / (2 * shot.height);
+    for (int y = 0; y < p.height; ++y) {
+        const int nearest = (2 * y + 1) * kPictureHeight / (2 * p.height);
         std::vector<int> next;
         for (int source = std::max(0, nearest - 1);
              source <= std::min(kPictureHeight - 1, nearest + 1); ++source) {
-            const bool follows =
-                y == 0
-                    ? source == 0
-                    : std::find(possible.begin(), possible.end(), source) != possible.end() ||
-                          std::find(possible.begin(), possible.end(), source - 1) != possible.end();
+            bool follows = y == 0 ? source == 0 || skips : false;
+            for (int before : possible) {
+                if (y > 0 &&
+                    (source == before || source == before + 1 || (skips && source > before))) {
+                    follows = true;
+                }
+            }
             if (follows && differs(y, source) < 0) next.push_back(source);
         }
         if (next.empty()) {
             const int x = std::max(0, differs(y, nearest));
-            return "window row " + std::to_string(y) + " does not show picture row " +
+            return "window row " + std::to_string(p.y + y) + " does not show picture row " +
                    std::to_string(nearest) + " or a neighbour (cell " +
                    std::to_string(nearest / CellHeight(rows) + 1) + ", " +
                    std::to_string(x / kCellWidth + 1) + " differs)";
         }
         possible = next;
     }
-    if (possible.back() != kPictureHeight - 1) return "the window ends before the picture does";
+    if (!skips && possible.back() != kPictureHeight - 1) {
+        return "the window ends before the picture does";
+    }
     return "";
 }
 
@@ -66,7 +94,7 @@ void WindowGameTest::SetUp() {
         GTEST_SKIP() << "the window tests need Xvfb, xdotool and ImageMagick's import; missing: "
                      << missing << " (bash scripts/setup.sh --test installs them)";
     }
-    server = std::make_unique<XServer>();
+    server = std::make_unique<XServer>(screenWidth, screenHeight);
     ASSERT_TRUE(server->Running()) << server->Error();
     x = std::make_unique<XClient>(server->Display());
     std::string error;
@@ -75,17 +103,29 @@ void WindowGameTest::SetUp() {
     directory = scratch->Path();
 }
 
+void WindowGameTest::StartWindowManager(const std::vector<std::string>& command) {
+    if (RunCommand({"sh", "-c", "command -v " + command[0]}).status != 0) {
+        GTEST_SKIP() << command[0]
+                     << " is not installed (bash scripts/setup.sh --test installs it)";
+    }
+    windowManager = std::make_unique<XProgram>(command, server->Display(), directory);
+    ASSERT_TRUE(x->WaitForWindowManager())
+        << command[0] << " did not start: " << windowManager->Output();
+}
+
 void WindowGameTest::Start(const std::vector<std::string>& args, const std::string& dir,
-                           const std::vector<std::string>& environment) {
-    // The pointer off the window: it enters it only when a test moves it there.
-    x->Xdotool({"mousemove", "0", "0", "getmouselocation"});
+                           const std::vector<std::string>& environment, std::pair<int, int> pointer,
+                           bool focus) {
+    // The pointer off the window unless told: it enters it only when a test moves it there.
+    x->MoveOnScreen(pointer.first, pointer.second);
+    for (const std::string& arg : args) squarePixels |= arg == "--square-pixels";
     std::vector<std::string> argv = {MORVANTA_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
     program = std::make_unique<XProgram>(argv, server->Display(), dir.empty() ? directory : dir,
                                          environment);
     window = x->WaitForWindow(program->Pid());
     ASSERT_NE(window, 0u) << "no window; the program said: " << program->Output();
-    x->Focus(window);
+    if (focus) x->Focus(window);
 }
 
 void WindowGameTest::SeedFile(const std::string& name, const std::string& bytes) {
@@ -116,7 +156,7 @@ void WindowGameTest::Click(int rows, int row, int column) {
 
 testing::AssertionResult WindowGameTest::Shows(const std::string& what, double seconds) {
     const auto steps = script;
-    const Screenshot expected = RunToScreen(
+    expected = RunToScreen(
         [&steps](HeadlessDevice& d) {
             for (const auto& step : steps) step(d);
         },
@@ -131,7 +171,7 @@ testing::AssertionResult WindowGameTest::Shows(const std::string& what, double s
     do {
         shot = x->Shot(window);
         for (const auto& look : looks) {
-            why = ShownAs(shot, look, expected.video.rows);
+            why = ShownAs(shot, look, expected.video.rows, squarePixels);
             if (why.empty()) return testing::AssertionSuccess();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -189,7 +189,13 @@ XProgram::XProgram(const std::vector<std::string>& argv, const std::string& disp
         if (chdir(directory.c_str()) != 0) _exit(126);
         setenv("DISPLAY", display.c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        for (const std::string& e : environment) putenv(strdup(e.c_str()));
+        for (const std::string& e : environment) {
+            if (e.find('=') == std::string::npos) {
+                unsetenv(e.c_str());
+            } else {
+                putenv(strdup(e.c_str()));
+            }
+        }
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
@@ -286,6 +292,14 @@ void XClient::Focus(unsigned long window) {
     Xdotool({"windowfocus", "--sync", std::to_string(window)});
 }
 
+void XClient::FocusNothing() {
+    Display* x = XOpenDisplay(display_.c_str());
+    if (x == nullptr) return;
+    XSetInputFocus(x, None, RevertToNone, CurrentTime);
+    XSync(x, False);
+    XCloseDisplay(x);
+}
+
 void XClient::Key(const std::vector<std::string>& keys) {
     std::vector<std::string> args = {"key", "--delay", "30"};
     args.insert(args.end(), keys.begin(), keys.end());
@@ -330,4 +344,87 @@ bool XClient::AskToClose(unsigned long window) {
     XSync(x, False);
     XCloseDisplay(x);
     return sent;
+}
+
+bool XClient::PointerAt(int& x, int& y) {
+    std::istringstream in(Xdotool({"getmouselocation", "--shell"}));
+    bool gotX = false, gotY = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("X=", 0) == 0) gotX = (x = std::atoi(line.c_str() + 2), true);
+        if (line.rfind("Y=", 0) == 0) gotY = (y = std::atoi(line.c_str() + 2), true);
+    }
+    return gotX && gotY;
+}
+
+void XClient::MoveOnScreen(int x, int y) {
+    Xdotool({"mousemove", std::to_string(x), std::to_string(y), "getmouselocation"});
+}
+
+namespace {
+
+bool redirectRefused = false;
+
+int NoteRefusal(Display*, XErrorEvent* error) {
+    if (error->error_code == BadAccess) redirectRefused = true;
+    return 0;
+}
+
+}  // namespace
+
+bool XClient::WaitForWindowManager(double seconds) {
+    Display* x = XOpenDisplay(display_.c_str());
+    if (x == nullptr) return false;
+    auto previous = XSetErrorHandler(NoteRefusal);
+    const double end = Seconds() + seconds;
+    bool taken = false;
+    do {
+        // Only one client may redirect the root window's substructure: the window manager.
+        redirectRefused = false;
+        XSelectInput(x, DefaultRootWindow(x), SubstructureRedirectMask);
+        XSync(x, False);
+        taken = redirectRefused;
+        if (!taken) {
+            XSelectInput(x, DefaultRootWindow(x), NoEventMask);
+            XSync(x, False);
+            Pause(0.1);
+        }
+    } while (!taken && Seconds() < end);
+    XSetErrorHandler(previous);
+    XCloseDisplay(x);
+    return taken;
+}
+
+// xdotool's search does not read a name given only as UTF8_STRING (SDL's message box): the
+// root window's children and their _NET_WM_NAME, read here.
+unsigned long XClient::WaitForNamedWindow(const std::string& name, double seconds) {
+    Display* x = XOpenDisplay(display_.c_str());
+    if (x == nullptr) return 0;
+    const Atom netName = XInternAtom(x, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
+    const double end = Seconds() + seconds;
+    unsigned long found = 0;
+    do {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count && found == 0; ++i) {
+                Atom type = 0;
+                int format = 0;
+                unsigned long items = 0, after = 0;
+                unsigned char* data = nullptr;
+                if (XGetWindowProperty(x, children[i], netName, 0, 256, False, utf8, &type, &format,
+                                       &items, &after, &data) == Success &&
+                    data != nullptr) {
+                    if (std::string(reinterpret_cast<char*>(data), items) == name) {
+                        found = children[i];
+                    }
+                    XFree(data);
+                }
+            }
+            if (children != nullptr) XFree(children);
+        }
+        if (found == 0) Pause(0.1);
+    } while (found == 0 && Seconds() < end);
+    XCloseDisplay(x);
+    return found;
 }

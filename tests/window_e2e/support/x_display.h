@@ -70,9 +70,9 @@ class XServer {
     std::string display_, error_;
 };
 
-// A program started on a display, in a directory, with extra environment ("NAME=value"); its
-// standard input is /dev/null, its output goes to a file. Killed by the destructor if still
-// running.
+// A program started on a display, in a directory, with extra environment ("NAME=value"; "NAME"
+// alone: without it); its standard input is /dev/null, its output goes to a file. Killed by
+// the destructor if still running.
 class XProgram {
   public:
     XProgram(const std::vector<std::string>& argv, const std::string& display,
@@ -109,6 +109,8 @@ class XClient {
     std::string WindowName(unsigned long window);
     // Gives the window the keyboard (there is no window manager to do it).
     void Focus(unsigned long window);
+    // Gives the keyboard to no window (not even the one under the pointer).
+    void FocusNothing();
 
     // Keys by their X names ("space", "Return", "a", "F11", "alt+Return"), one stroke each.
     void Key(const std::vector<std::string>& keys);
@@ -124,6 +126,16 @@ class XClient {
 
     // The window manager's close button: a WM_DELETE_WINDOW message to the window.
     bool AskToClose(unsigned long window);
+
+    // The desktop's pointer, in screen pixels; and moved to a place on the screen.
+    bool PointerAt(int& x, int& y);
+    void MoveOnScreen(int x, int y);
+    // A window manager has taken the screen (it holds the root window's substructure
+    // redirection) within `seconds`.
+    bool WaitForWindowManager(double seconds = 15);
+    // A window named exactly `name` (not necessarily a process's: SDL's message box has no
+    // pid); 0 when none shows within `seconds`.
+    unsigned long WaitForNamedWindow(const std::string& name, double seconds = 15);
 
     // xdotool's own output for a command line.
     std::string Xdotool(const std::vector<std::string>& args);
