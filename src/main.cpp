@@ -79,7 +79,6 @@ bool WriteOut(const std::string& text, const char* what) {
     return false;
 }
 
-
 // What the command line asks for.
 struct Settings {
     enum class Kind { Default, Terminal, Window } device = Kind::Default;
