@@ -1,13 +1,17 @@
 // Figures of the computer opponent's engine: search speed on one core, the depth reached in a
-// second, the strength of each level against fixed opponents and the level below, and the
-// time each level takes a move.
+// second, the strength of each level against fixed opponents and the level below, the time
+// each level takes a move, and how near the end the solver finishes within level 5's budget.
 //
-//   bench_engine [--games N] [--scale S] [--threads T] [--only speed|strength|time] [--level L]
+//   bench_engine [--games N] [--scale S] [--threads T] [--only speed|strength|time|solve] [--level
+//   L]
 //                [--depth D]
 //
 // --scale multiplies each level's node and time budget in the strength table (default 0.25,
 // so the table finishes in minutes); the time table always uses the full budgets. --depth makes
-// the speed table search each position to that depth instead of for one second.
+// the speed table search each position to that depth instead of for one second. The solve
+// section plays games / 25 games of level 5 against itself at full budgets, solves each of
+// their positions from 64 empty cells on within level 5's solve budget on a fresh engine, and
+// checks level 5's moves of the last 48 cells against a solve without limits.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -303,6 +307,150 @@ void TimeSection(int games, int threads, int onlyLevel) {
     }
 }
 
+// ---- Solver ----
+
+// A position of a game with the move the level made there.
+struct GamePosition {
+    Position position;
+    int played = -1;
+    bool chosenBySearch = false;  // the level searched or solved, not a move found at once
+    bool solvedInPlay = false;    // by the level's own solve, its table kept from the moves before
+};
+
+// Games of level 5 against itself (budgets x scale), every position kept from maxEmpty empty
+// cells on.
+std::vector<std::vector<GamePosition>> SelfPlay(int games, double scale, int threads,
+                                                int maxEmpty) {
+    std::vector<std::vector<GamePosition>> played(games);
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int g = next++; g < games; g = next++) {
+            Engine engines[2] = {Engine(20), Engine(20)};
+            Random random(500 + static_cast<uint64_t>(g));
+            Position p;
+            p.Play(random.Below(kEngineColumns));
+            p.Play(random.Below(kEngineColumns));
+            while (p.moves < kEngineCells && p.Winner() < 0) {
+                const Choice c =
+                    ChooseColumn(engines[p.Side()], p, kHighestLevel, random, nullptr, scale);
+                if (kEngineCells - p.moves <= maxEmpty) {
+                    played[g].push_back({p, c.column, c.searched || c.solved, c.solved});
+                }
+                p.Play(c.column);
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) pool.emplace_back(work);
+    for (std::thread& t : pool) t.join();
+    return played;
+}
+
+// How near the end the solver finishes within level 5's budget (each position on a fresh
+// engine, so nothing is known from the moves before), and whether level 5's moves of the
+// last cells keep the value an unlimited solve gives.
+void SolveSection(int games, int threads, int checkEmpty) {
+    constexpr int kMaxEmpty = 64;
+    const double start = Now();
+    const auto played = SelfPlay(games, 1.0, threads, kMaxEmpty);
+    std::printf(
+        "\nSolver: the positions of %d games of level 5 against itself, full budgets "
+        "(%.0f s)\n",
+        games, Now() - start);
+
+    struct Tried {
+        int empty;
+        bool solved;
+        int64_t nodes;
+        double seconds;
+        bool solvedInPlay;
+    };
+    std::vector<GamePosition> all;
+    for (const auto& game : played) {
+        for (const GamePosition& g : game) {
+            if (g.chosenBySearch) all.push_back(g);
+        }
+    }
+    std::vector<Tried> tried(all.size());
+    std::vector<int> kept(all.size(), -1);  // -1 not checked, 0 lost value, 1 kept
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int k = next++; k < static_cast<int>(all.size()); k = next++) {
+            const Position& p = all[k].position;
+            const int empty = kEngineCells - p.moves;
+            Engine engine(20);
+            const SolveResult r = engine.Solve(p, SolveLimits(kHighestLevel));
+            tried[k] = {empty, r.solved, r.nodes, r.seconds, all[k].solvedInPlay};
+            if (empty > checkEmpty) continue;
+            Engine exact(21);
+            const SolveResult value = exact.Solve(p, SearchLimits{});
+            Position child = p;
+            child.Play(all[k].played);
+            const bool won = child.Winner() >= 0;
+            const int after = won ? WinValue(p.moves) : -exact.Solve(child, SearchLimits{}).value;
+            kept[k] = after == value.value;
+            if (after != value.value) {
+                std::printf("  lost value: %d empty, value %d, played %c (value %d)\n", empty,
+                            value.value, 'A' + all[k].played, after);
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) pool.emplace_back(work);
+    for (std::thread& t : pool) t.join();
+
+    std::printf("  %-12s %9s %15s %14s %8s %15s\n", "empty cells", "positions", "solved (fresh)",
+                "median nodes", "max s", "solved in play");
+    for (int high = kMaxEmpty; high > 0; high -= 4) {
+        std::vector<int64_t> nodes;
+        int count = 0, solved = 0, inPlay = 0;
+        double most = 0;
+        for (const Tried& t : tried) {
+            if (t.empty > high || t.empty <= high - 4) continue;
+            ++count;
+            inPlay += t.solvedInPlay;
+            if (t.solved) {
+                ++solved;
+                nodes.push_back(t.nodes);
+                most = std::max(most, t.seconds);
+            }
+        }
+        if (count == 0) continue;
+        std::sort(nodes.begin(), nodes.end());
+        std::printf("  %2d - %-7d %9d %15d %14lld %8.2f %15d\n", high - 3, high, count, solved,
+                    nodes.empty() ? 0LL : static_cast<long long>(nodes[nodes.size() / 2]), most,
+                    inPlay);
+    }
+    int reach = 0;
+    for (int empty = 1; empty <= kMaxEmpty; ++empty) {
+        bool every = true, any = false;
+        for (const Tried& t : tried) {
+            if (t.empty != empty) continue;
+            any = true;
+            every = every && t.solved;
+        }
+        if (any && !every) break;
+        if (any) reach = empty;
+    }
+    int most = 0, mostInPlay = 0;
+    for (const Tried& t : tried) {
+        if (t.solved) most = std::max(most, t.empty);
+        if (t.solvedInPlay) mostInPlay = std::max(mostInPlay, t.empty);
+    }
+    int checked = 0, held = 0;
+    for (int k : kept) {
+        checked += k >= 0;
+        held += k == 1;
+    }
+    std::printf(
+        "  on a fresh engine every position solved up to %d empty cells, the most %d; in "
+        "play the most %d\n",
+        reach, most, mostInPlay);
+    std::printf("  level 5's moves at %d empty cells or fewer that keep the value: %d of %d\n",
+                checkEmpty, held, checked);
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -323,5 +471,6 @@ int main(int argc, char** argv) {
     if (only.empty() || only == "speed") SpeedSection(depth);
     if (only.empty() || only == "strength") StrengthSection(games, scale, threads, onlyLevel);
     if (only.empty() || only == "time") TimeSection(std::max(2, games / 50), threads, onlyLevel);
+    if (only.empty() || only == "solve") SolveSection(std::max(2, games / 25), threads, 48);
     return 0;
 }
