@@ -4,10 +4,12 @@
 //
 //   bench_engine [--games N] [--scale S] [--threads T] [--only speed|strength|time|solve] [--level
 //   L]
-//                [--depth D]
+//                [--depth D] [--columns DIGITS]
 //
 // --scale multiplies each level's node and time budget in the strength table (default 0.25,
-// so the table finishes in minutes); the time table always uses the full budgets. --depth makes
+// so the table finishes in minutes); --columns plays only the strength table's columns of those
+// numbers (0 random, 1 greedy, 2 depth 4, 3 level below, 4 two below, 5 itself without the
+// solver). The time table always uses the full budgets. --depth makes
 // the speed table search each position to that depth instead of for one second. The solve
 // section plays games / 25 games of level 5 against itself at full budgets, solves each of
 // their positions from 64 empty cells on within level 5's solve budget on a fresh engine, and
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -112,12 +115,12 @@ int DepthFourColumn(const Position& p, Random& random) {
     return best[random.Below(static_cast<int>(best.size()))];
 }
 
-Player LevelPlayer(int level, double scale) {
+Player LevelPlayer(int level, double scale, bool solver = true) {
     auto engine = std::make_shared<Engine>(20);
     Player player;
     player.name = "level " + std::to_string(level);
-    player.choose = [engine, level, scale](const Position& p, Random& random) {
-        return ChooseColumn(*engine, p, level, random, nullptr, scale).column;
+    player.choose = [engine, level, scale, solver](const Position& p, Random& random) {
+        return ChooseColumn(*engine, p, level, random, nullptr, scale, solver).column;
     };
     player.newGame = [engine] { engine->Clear(); };
     return player;
@@ -226,41 +229,67 @@ void SpeedSection(int depth) {
     }
 }
 
-void StrengthSection(int games, double scale, int threads, int onlyLevel) {
+// The table's columns: the opponents of a level, "-" where a level has none.
+struct Column {
+    const char* title;
+    std::function<bool(int level)> applies;
+    std::function<Player(int level, double scale)> make;
+};
+
+const Column kColumns[] = {
+    {"vs random", [](int) { return true; },
+     [](int, double) {
+         return Player{"random", RandomColumn};
+     }},
+    {"vs greedy", [](int) { return true; },
+     [](int, double) {
+         return Player{"greedy", GreedyColumn};
+     }},
+    {"vs depth 4", [](int) { return true; },
+     [](int, double) {
+         return Player{"depth 4", DepthFourColumn};
+     }},
+    {"vs level below", [](int level) { return level > kLowestLevel; },
+     [](int level, double scale) { return LevelPlayer(level - 1, scale); }},
+    {"vs two below", [](int level) { return level > kLowestLevel + 1; },
+     [](int level, double scale) { return LevelPlayer(level - 2, scale); }},
+    {"vs itself, no solver", [](int level) { return Level(level).solveEmpty > 0; },
+     [](int level, double scale) { return LevelPlayer(level, scale, false); }},
+};
+constexpr int kColumnCount = sizeof kColumns / sizeof kColumns[0];
+
+// columns: the columns' numbers (0..5) to play, all when empty.
+void StrengthSection(int games, double scale, int threads, int onlyLevel,
+                     const std::string& columns) {
     std::printf(
-        "\nStrength: %d games a row (pairs from random two-move openings, colours swapped),\n"
+        "\nStrength: %d games a cell (pairs from random two-move openings, colours swapped),\n"
         "budgets x %.2f; wins / draws / losses of the level\n",
         games, scale);
-    std::printf("  %-6s %-16s %-16s %-16s %-16s\n", "level", "vs random", "vs greedy", "vs depth 4",
-                "vs level below");
+    std::printf("  %-6s", "level");
+    for (int k = 0; k < kColumnCount; ++k) std::printf(" %-20s", kColumns[k].title);
+    std::printf("\n");
     for (int level = kLowestLevel; level <= kHighestLevel; ++level) {
         if (onlyLevel != 0 && level != onlyLevel) continue;
         const double start = Now();
-        std::string cells[4];
-        const std::function<Player()> opponents[4] = {
-            [] {
-                return Player{"random", RandomColumn};
-            },
-            [] {
-                return Player{"greedy", GreedyColumn};
-            },
-            [] {
-                return Player{"depth 4", DepthFourColumn};
-            },
-            [level, scale] { return LevelPlayer(level - 1, scale); },
-        };
-        for (int k = 0; k < 4; ++k) {
-            if (k == 3 && level == kLowestLevel) {
-                cells[k] = "-";
-                continue;
+        std::printf("  %-6d", level);
+        for (int k = 0; k < kColumnCount; ++k) {
+            const bool chosen =
+                columns.empty() || columns.find(static_cast<char>('0' + k)) != std::string::npos;
+            std::string cell = "-";
+            if (chosen && kColumns[k].applies(level)) {
+                const Column& column = kColumns[k];
+                const Tally t = Match(
+                    level, [&column, level, scale] { return column.make(level, scale); }, scale,
+                    games, threads, 17 + static_cast<uint64_t>(k));
+                cell = std::to_string(t.wins) + "/" + std::to_string(t.draws) + "/" +
+                       std::to_string(t.losses);
+            } else if (!chosen) {
+                cell = ".";
             }
-            const Tally t = Match(level, opponents[k], scale, games, threads, 17 + k);
-            char text[64];
-            std::snprintf(text, sizeof text, "%d/%d/%d", t.wins, t.draws, t.losses);
-            cells[k] = text;
+            std::printf(" %-20s", cell.c_str());
+            std::fflush(stdout);
         }
-        std::printf("  %-6d %-16s %-16s %-16s %-16s  (%.0f s)\n", level, cells[0].c_str(),
-                    cells[1].c_str(), cells[2].c_str(), cells[3].c_str(), Now() - start);
+        std::printf("  (%.0f s)\n", Now() - start);
         std::fflush(stdout);
     }
 }
@@ -268,8 +297,8 @@ void StrengthSection(int games, double scale, int threads, int onlyLevel) {
 void TimeSection(int games, int threads, int onlyLevel) {
     std::printf("\nTime a searched move, full budgets (%d games of each level against itself)\n",
                 games);
-    std::printf("  %-6s %10s %10s %10s %8s\n", "level", "median ms", "max ms", "budget ms",
-                "moves");
+    std::printf("  %-6s %10s %10s %18s %10s %8s\n", "level", "median ms", "max ms",
+                "max on screen ms", "budget ms", "moves");
     for (int level = kLowestLevel; level <= kHighestLevel; ++level) {
         if (onlyLevel != 0 && level != onlyLevel) continue;
         std::vector<double> times;
@@ -301,7 +330,10 @@ void TimeSection(int games, int threads, int onlyLevel) {
         std::sort(times.begin(), times.end());
         const double median = times.empty() ? 0 : times[times.size() / 2];
         const double most = times.empty() ? 0 : times.back();
-        std::printf("  %-6d %10.0f %10.0f %10d %8zu\n", level, median, most,
+        // As the game shows a move: the search in waits of 10 ms, at least 500 ms in all, then
+        // 300 ms with the letter in the column field before the piece falls.
+        const double onScreen = std::max(500.0, std::ceil(most / 10) * 10) + 300;
+        std::printf("  %-6d %10.0f %10.0f %18.0f %10d %8zu\n", level, median, most, onScreen,
                     Level(level).budgetMilliseconds, times.size());
         std::fflush(stdout);
     }
@@ -460,6 +492,7 @@ int main(int argc, char** argv) {
     std::string only;
     int onlyLevel = 0;
     int depth = 0;
+    std::string columns;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--games") == 0) games = std::max(2, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--scale") == 0) scale = std::atof(argv[i + 1]);
@@ -467,9 +500,12 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
         if (std::strcmp(argv[i], "--level") == 0) onlyLevel = std::atoi(argv[i + 1]);
         if (std::strcmp(argv[i], "--depth") == 0) depth = std::max(0, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--columns") == 0) columns = argv[i + 1];
     }
     if (only.empty() || only == "speed") SpeedSection(depth);
-    if (only.empty() || only == "strength") StrengthSection(games, scale, threads, onlyLevel);
+    if (only.empty() || only == "strength") {
+        StrengthSection(games, scale, threads, onlyLevel, columns);
+    }
     if (only.empty() || only == "time") TimeSection(std::max(2, games / 50), threads, onlyLevel);
     if (only.empty() || only == "solve") SolveSection(std::max(2, games / 25), threads, 48);
     return 0;

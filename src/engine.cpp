@@ -843,34 +843,32 @@ SolveResult Engine::Solve(const Position& position, const SearchLimits& limits) 
             high = d > -1 ? 0 : d;
         }
     }
-    if (low >= 0) {
-        const int keep = SolveKeeping(position, next, low);
-        if (aborted_) return Finish(result);
-        result.solved = true;
-        result.column = keep;
-        result.value = low;
-        result.exact = low == high;
-    }
     // Then the value itself, by window tests that halve the range left: the quickest win,
-    // the longest defence. Where the limits end it, a win or a draw stands with its move.
-    while (low < high) {
+    // the longest defence. Each time a win or a draw is proved worth more, the move that
+    // keeps that much is found (cheaply, the table just filled): where the limits end it,
+    // the best proved so far stands with its move.
+    bool keep = low >= 0 || low == high;
+    while (true) {
+        if (keep) {
+            const int column = low > LossNext(position.moves) ? SolveKeeping(position, next, low)
+                                                              : FirstColumn(next);
+            if (aborted_) break;
+            result.solved = true;
+            result.column = column;
+            result.value = low;
+            result.exact = low == high;
+        }
+        if (low >= high) break;
         const int middle = low + (high - low) / 2;
         const int w = SolveWindow(position, middle, middle + 1);
-        if (aborted_) return Finish(result);
+        if (aborted_) break;
         if (w <= middle) {
             high = w;
+            keep = low == high && !result.exact;
         } else {
             low = w;
+            keep = low >= 0 || low == high;
         }
-    }
-    if (!result.exact) {
-        const int keep =
-            low > LossNext(position.moves) ? SolveKeeping(position, next, low) : FirstColumn(next);
-        if (aborted_) return Finish(result);
-        result.solved = true;
-        result.column = keep;
-        result.value = low;
-        result.exact = true;
     }
     return Finish(result);
 }
@@ -932,7 +930,7 @@ SearchLimits SolveLimits(int level, double budgetScale) {
 }
 
 Choice ChooseColumn(Engine& engine, const Position& position, int level, Random& random,
-                    const std::atomic<bool>* stop, double budgetScale) {
+                    const std::atomic<bool>* stop, double budgetScale, bool solver) {
     const LevelSettings& settings = Level(level);
     Choice choice;
     const int side = position.Side();
@@ -956,7 +954,7 @@ Choice ChooseColumn(Engine& engine, const Position& position, int level, Random&
 
     double seconds = ThinkingSeconds(level, budgetScale);
     auto nodes = static_cast<int64_t>(static_cast<double>(settings.nodes) * budgetScale);
-    if (kEngineCells - position.moves <= settings.solveEmpty) {
+    if (solver && kEngineCells - position.moves <= settings.solveEmpty) {
         SearchLimits limits = SolveLimits(level, budgetScale);
         limits.stop = stop;
         choice.solve = engine.Solve(position, limits);

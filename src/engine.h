@@ -216,6 +216,7 @@ struct Choice {
 
 // The level's column for the side to move. A win at once is always taken and a single threat
 // always blocked, at every level; the solve's and the search's budgets are the level's, times
-// budgetScale.
+// budgetScale. Without `solver` a level with one only searches (for measuring what it adds).
 Choice ChooseColumn(Engine& engine, const Position& position, int level, Random& random,
-                    const std::atomic<bool>* stop = nullptr, double budgetScale = 1.0);
+                    const std::atomic<bool>* stop = nullptr, double budgetScale = 1.0,
+                    bool solver = true);
