@@ -404,7 +404,7 @@ void SolveSection(int games, int threads, int checkEmpty) {
         }
     }
     std::vector<Tried> tried(all.size());
-    std::vector<int> kept(all.size(), -1);  // -1 not checked, 0 lost value, 1 kept
+    std::vector<int> kept(all.size(), -1);  // -1 not checked
     std::atomic<int> next{0};
     auto work = [&] {
         for (int k = next++; k < static_cast<int>(all.size()); k = next++) {
@@ -420,7 +420,10 @@ void SolveSection(int games, int threads, int checkEmpty) {
             child.Play(all[k].played);
             const bool won = child.Winner() >= 0;
             const int after = won ? WinValue(p.moves) : -exact.Solve(child, SearchLimits{}).value;
-            kept[k] = after == value.value;
+            // 2: the exact value kept; 1: a win, draw or loss as it was, the value not.
+            kept[k] = after == value.value                                                 ? 2
+                      : (after > 0) - (after < 0) == (value.value > 0) - (value.value < 0) ? 1
+                                                                                           : 0;
             if (after != value.value) {
                 std::printf("  lost value: %d empty, value %d, played %c (value %d)\n", empty,
                             value.value, 'A' + all[k].played, after);
@@ -469,17 +472,20 @@ void SolveSection(int games, int threads, int checkEmpty) {
         if (t.solved) most = std::max(most, t.empty);
         if (t.solvedInPlay) mostInPlay = std::max(mostInPlay, t.empty);
     }
-    int checked = 0, held = 0;
+    int checked = 0, held = 0, result = 0;
     for (int k : kept) {
         checked += k >= 0;
-        held += k == 1;
+        held += k == 2;
+        result += k >= 1;
     }
     std::printf(
         "  on a fresh engine every position solved up to %d empty cells, the most %d; in "
         "play the most %d\n",
         reach, most, mostInPlay);
-    std::printf("  level 5's moves at %d empty cells or fewer that keep the value: %d of %d\n",
-                checkEmpty, held, checked);
+    std::printf(
+        "  level 5's moves at %d empty cells or fewer: %d of %d keep the value, %d the "
+        "result (win, draw, loss)\n",
+        checkEmpty, held, checked, result);
     std::fflush(stdout);
 }
 

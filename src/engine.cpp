@@ -745,6 +745,8 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, Bitboard myWins, Bi
         const int column = ordered.columns[i];
         const Bitboard cell = next & ColumnCells(column);
         const Bitboard wins = WinsAfter(myWins, me | cell, mask | cell, LowestBit(cell));
+        // The children's buckets are fetched from memory together, ahead of their use.
+        __builtin_prefetch(&solveTable_[(Hash(opp, mask | cell) & solveMask_) & ~uint64_t{1}]);
         // Every move keeps the cells the mover had (none is playable): only the new ones differ.
         const Bitboard added = wins & ~myWins;
         const int k = added ? 4 * CountFew(added) + 2 * CountFew(added & goodRows) -
