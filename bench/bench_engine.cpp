@@ -344,6 +344,7 @@ void TimeSection(int games, int threads, int onlyLevel) {
 // A position of a game with the move the level made there.
 struct GamePosition {
     Position position;
+    std::string moves;  // the columns played from the empty board
     int played = -1;
     bool chosenBySearch = false;  // the level searched or solved, not a move found at once
     bool solvedInPlay = false;    // by the level's own solve, its table kept from the moves before
@@ -360,15 +361,20 @@ std::vector<std::vector<GamePosition>> SelfPlay(int games, double scale, int thr
             Engine engines[2] = {Engine(20), Engine(20)};
             Random random(500 + static_cast<uint64_t>(g));
             Position p;
-            p.Play(random.Below(kEngineColumns));
-            p.Play(random.Below(kEngineColumns));
+            std::string moves;
+            for (int k = 0; k < 2; ++k) {
+                const int column = random.Below(kEngineColumns);
+                p.Play(column);
+                moves += static_cast<char>('A' + column);
+            }
             while (p.moves < kEngineCells && p.Winner() < 0) {
                 const Choice c =
                     ChooseColumn(engines[p.Side()], p, kHighestLevel, random, nullptr, scale);
                 if (kEngineCells - p.moves <= maxEmpty) {
-                    played[g].push_back({p, c.column, c.searched || c.solved, c.solved});
+                    played[g].push_back({p, moves, c.column, c.searched || c.solved, c.solved});
                 }
                 p.Play(c.column);
+                moves += static_cast<char>('A' + c.column);
             }
         }
     };
@@ -413,6 +419,9 @@ void SolveSection(int games, int threads, int checkEmpty) {
             Engine engine(20);
             const SolveResult r = engine.Solve(p, SolveLimits(kHighestLevel));
             tried[k] = {empty, r.solved, r.nodes, r.seconds, all[k].solvedInPlay};
+            if (!r.solved && empty <= 40) {
+                std::printf("  not solved: %d empty after %s\n", empty, all[k].moves.c_str());
+            }
             if (empty > checkEmpty) continue;
             Engine exact(21);
             const SolveResult value = exact.Solve(p, SearchLimits{});
@@ -425,8 +434,8 @@ void SolveSection(int games, int threads, int checkEmpty) {
                       : (after > 0) - (after < 0) == (value.value > 0) - (value.value < 0) ? 1
                                                                                            : 0;
             if (after != value.value) {
-                std::printf("  lost value: %d empty, value %d, played %c (value %d)\n", empty,
-                            value.value, 'A' + all[k].played, after);
+                std::printf("  lost value: %d empty, value %d, played %c (value %d) after %s\n",
+                            empty, value.value, 'A' + all[k].played, after, all[k].moves.c_str());
             }
         }
     };

@@ -1,4 +1,5 @@
-// The computer opponent's engine: bitboard, search, evaluation and the choice at a level.
+// The computer opponent's engine: bitboard, search, evaluation, the endgame solver and the choice
+// at a level.
 #include "engine.h"
 
 #include <algorithm>
@@ -632,7 +633,23 @@ namespace {
 
 constexpr int kNoLower = -128;
 constexpr int kNoUpper = 127;
-constexpr int kSolveBitsAbove = 2;  // the solver's table: four times the search's entries
+constexpr int kSolveBitsAbove = 1;  // the solver's table: twice the search's entries
+
+// The solver's key of a position: every bit of both boards mixed into every bit of the key
+// (splitmix64's finaliser a word at a time), so that the whole key can be checked. An exact
+// solve takes hundreds of millions of look-ups in a game; a key any weaker has been seen to
+// match another position's entry within one.
+uint64_t Mix(uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+uint64_t SolveKey(Bitboard me, Bitboard mask) {
+    uint64_t h = Mix(static_cast<uint64_t>(me));
+    h = Mix(h ^ static_cast<uint64_t>(me >> 64));
+    h = Mix(h ^ static_cast<uint64_t>(mask));
+    return Mix(h ^ static_cast<uint64_t>(mask >> 64));
+}
 
 // The value of the side to move when the opponent wins with its next piece.
 constexpr int LossNext(int moves) {
@@ -645,7 +662,7 @@ constexpr int LossNext(int moves) {
 // game (the largest tree behind it), the second whatever came last.
 const Engine::SolveEntry* Engine::SolveFind(uint64_t key) const {
     const SolveEntry* bucket = &solveTable_[(key & solveMask_) & ~uint64_t{1}];
-    const auto check = static_cast<uint32_t>(key >> 32);
+    const uint64_t check = key;
     if (bucket[0].used && bucket[0].check == check) return &bucket[0];
     if (bucket[1].used && bucket[1].check == check) return &bucket[1];
     return nullptr;
@@ -653,7 +670,7 @@ const Engine::SolveEntry* Engine::SolveFind(uint64_t key) const {
 
 void Engine::SolveKeep(uint64_t key, int moves, int lower, int upper, int move) {
     SolveEntry* bucket = &solveTable_[(key & solveMask_) & ~uint64_t{1}];
-    const auto check = static_cast<uint32_t>(key >> 32);
+    const uint64_t check = key;
     const auto used = static_cast<uint8_t>(moves + 1);
     SolveEntry* entry = nullptr;
     for (int k = 0; k < 2 && !entry; ++k) {
@@ -699,7 +716,7 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, Bitboard myWins, Bi
         beta = highest;
         if (alpha >= beta) return beta;
     }
-    const uint64_t key = Hash(me, mask);
+    const uint64_t key = SolveKey(me, mask);
     int first = -1;
     if (const SolveEntry* entry = SolveFind(key)) {
         if (entry->upper < beta) {
@@ -746,7 +763,7 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, Bitboard myWins, Bi
         const Bitboard cell = next & ColumnCells(column);
         const Bitboard wins = WinsAfter(myWins, me | cell, mask | cell, LowestBit(cell));
         // The children's buckets are fetched from memory together, ahead of their use.
-        __builtin_prefetch(&solveTable_[(Hash(opp, mask | cell) & solveMask_) & ~uint64_t{1}]);
+        __builtin_prefetch(&solveTable_[(SolveKey(opp, mask | cell) & solveMask_) & ~uint64_t{1}]);
         // Every move keeps the cells the mover had (none is playable): only the new ones differ.
         const Bitboard added = wins & ~myWins;
         const int k = added ? 4 * CountFew(added) + 2 * CountFew(added & goodRows) -

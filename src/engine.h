@@ -139,10 +139,10 @@ class Engine {
     bool OutOfTime();
     void Start(const SearchLimits& limits);
 
-    // The solver's entry: bounds on the value (kNoBound where none is known) and the move that
-    // last refuted a window, checked by the upper half of the position's hash.
+    // The solver's entry: bounds on the value (kNoLower, kNoUpper where none is known) and the
+    // move that last refuted a window, checked by the position's whole key.
     struct SolveEntry {
-        uint32_t check = 0;
+        uint64_t check = 0;
         int8_t lower = 0;
         int8_t upper = 0;
         uint8_t move = 0xFF;

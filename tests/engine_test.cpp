@@ -415,6 +415,45 @@ TEST(EngineSolver, AgreesWithExhaustiveSearchAroundTheTable) {
     for (int count : values) EXPECT_GT(count, 3);
 }
 
+// The value by minimax with alpha-beta, for the positions where the game is nearly forced.
+int PrunedValue(const Position& p, int alpha, int beta) {
+    for (int c = 0; c < kEngineColumns; ++c) {
+        if (p.CanPlay(c) && p.IsWinningMove(c)) return (kEngineCells + 1 - p.moves) / 2;
+    }
+    if (p.moves == kEngineCells) return 0;
+    int best = -kEngineCells;
+    for (int c = 0; c < kEngineColumns && alpha < beta; ++c) {
+        if (!p.CanPlay(c)) continue;
+        Position child = p;
+        child.Play(c);
+        best = std::max(best, -PrunedValue(child, -beta, -alpha));
+        alpha = std::max(alpha, best);
+    }
+    return best;
+}
+
+// One engine solves a position of a level-5 game, then each position after it: what the table
+// learnt of the first holds for the others (a key that matched another position's entry once
+// made the value of K here one move short).
+TEST(EngineSolver, OneTableThroughAPositionAndTheMovesFromIt) {
+    Position p;
+    ASSERT_TRUE(
+        p.PlayMoves("EGGEHGGHHJIIIIJHIIJGGJEEEEECHCBHIHBCCJBBJHHEAICEIBBABBCCCCBJFFJFJFFFAAAA"));
+    Engine engine(20);  // the computer's table, as in the game
+    const SolveResult r = engine.Solve(p, SearchLimits{});
+    ASSERT_TRUE(r.solved && r.exact);
+    EXPECT_EQ(r.value, PrunedValue(p, -kEngineCells, kEngineCells));
+    for (int column = 0; column < kEngineColumns; ++column) {
+        if (!p.CanPlay(column) || p.IsWinningMove(column)) continue;
+        Position child = p;
+        child.Play(column);
+        const SolveResult c = engine.Solve(child, SearchLimits{});
+        ASSERT_TRUE(c.solved && c.exact);
+        EXPECT_EQ(c.value, PrunedValue(child, -kEngineCells, kEngineCells))
+            << static_cast<char>('A' + column);
+    }
+}
+
 // 52 cells before the end the first player wins only with D (found by an exact search apart
 // from this engine); every other move loses or lets the win go. A search to a fixed depth
 // once chose A here.
