@@ -208,7 +208,7 @@ SearchLimits SolveLimits(int level, double budgetScale = 1.0);
 struct Choice {
     int column = -1;
     bool searched = false;  // false: a win at once, a forced block or the only safe move
-    bool solved = false;    // the solver chose it: the position's exact value is kept
+    bool solved = false;    // the solver chose it: the value kept (at least the win or draw)
     bool worse = false;     // the level's chance chose a move other than the search's best
     SearchResult search;
     SolveResult solve;  // tried at levels with a solver near the end
