@@ -1,16 +1,23 @@
 // Figures of the computer opponent's engine: search speed on one core, the depth reached in a
-// second, the strength of each level against fixed opponents and the level below, and the
-// time each level takes a move.
+// second, the strength of each level against fixed opponents and the level below, the time
+// each level takes a move, and how near the end the solver finishes within level 5's budget.
 //
-//   bench_engine [--games N] [--scale S] [--threads T] [--only speed|strength|time] [--level L]
-//                [--depth D]
+//   bench_engine [--games N] [--scale S] [--threads T] [--only speed|strength|time|solve] [--level
+//   L]
+//                [--depth D] [--columns DIGITS]
 //
 // --scale multiplies each level's node and time budget in the strength table (default 0.25,
-// so the table finishes in minutes); the time table always uses the full budgets. --depth makes
-// the speed table search each position to that depth instead of for one second.
+// so the table finishes in minutes); --columns plays only the strength table's columns of those
+// numbers (0 random, 1 greedy, 2 depth 4, 3 level below, 4 two below, 5 itself without the
+// solver). The time table always uses the full budgets. --depth makes
+// the speed table search each position to that depth instead of for one second. The solve
+// section plays games / 25 games of level 5 against itself at full budgets, solves each of
+// their positions from 64 empty cells on within level 5's solve budget on a fresh engine, and
+// checks level 5's moves of the last 48 cells against a solve without limits.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,12 +115,12 @@ int DepthFourColumn(const Position& p, Random& random) {
     return best[random.Below(static_cast<int>(best.size()))];
 }
 
-Player LevelPlayer(int level, double scale) {
+Player LevelPlayer(int level, double scale, bool solver = true) {
     auto engine = std::make_shared<Engine>(20);
     Player player;
     player.name = "level " + std::to_string(level);
-    player.choose = [engine, level, scale](const Position& p, Random& random) {
-        return ChooseColumn(*engine, p, level, random, nullptr, scale).column;
+    player.choose = [engine, level, scale, solver](const Position& p, Random& random) {
+        return ChooseColumn(*engine, p, level, random, nullptr, scale, solver).column;
     };
     player.newGame = [engine] { engine->Clear(); };
     return player;
@@ -222,41 +229,67 @@ void SpeedSection(int depth) {
     }
 }
 
-void StrengthSection(int games, double scale, int threads, int onlyLevel) {
+// The table's columns: the opponents of a level, "-" where a level has none.
+struct Column {
+    const char* title;
+    std::function<bool(int level)> applies;
+    std::function<Player(int level, double scale)> make;
+};
+
+const Column kColumns[] = {
+    {"vs random", [](int) { return true; },
+     [](int, double) {
+         return Player{"random", RandomColumn};
+     }},
+    {"vs greedy", [](int) { return true; },
+     [](int, double) {
+         return Player{"greedy", GreedyColumn};
+     }},
+    {"vs depth 4", [](int) { return true; },
+     [](int, double) {
+         return Player{"depth 4", DepthFourColumn};
+     }},
+    {"vs level below", [](int level) { return level > kLowestLevel; },
+     [](int level, double scale) { return LevelPlayer(level - 1, scale); }},
+    {"vs two below", [](int level) { return level > kLowestLevel + 1; },
+     [](int level, double scale) { return LevelPlayer(level - 2, scale); }},
+    {"vs itself, no solver", [](int level) { return Level(level).solveEmpty > 0; },
+     [](int level, double scale) { return LevelPlayer(level, scale, false); }},
+};
+constexpr int kColumnCount = sizeof kColumns / sizeof kColumns[0];
+
+// columns: the columns' numbers (0..5) to play, all when empty.
+void StrengthSection(int games, double scale, int threads, int onlyLevel,
+                     const std::string& columns) {
     std::printf(
-        "\nStrength: %d games a row (pairs from random two-move openings, colours swapped),\n"
+        "\nStrength: %d games a cell (pairs from random two-move openings, colours swapped),\n"
         "budgets x %.2f; wins / draws / losses of the level\n",
         games, scale);
-    std::printf("  %-6s %-16s %-16s %-16s %-16s\n", "level", "vs random", "vs greedy", "vs depth 4",
-                "vs level below");
+    std::printf("  %-6s", "level");
+    for (int k = 0; k < kColumnCount; ++k) std::printf(" %-20s", kColumns[k].title);
+    std::printf("\n");
     for (int level = kLowestLevel; level <= kHighestLevel; ++level) {
         if (onlyLevel != 0 && level != onlyLevel) continue;
         const double start = Now();
-        std::string cells[4];
-        const std::function<Player()> opponents[4] = {
-            [] {
-                return Player{"random", RandomColumn};
-            },
-            [] {
-                return Player{"greedy", GreedyColumn};
-            },
-            [] {
-                return Player{"depth 4", DepthFourColumn};
-            },
-            [level, scale] { return LevelPlayer(level - 1, scale); },
-        };
-        for (int k = 0; k < 4; ++k) {
-            if (k == 3 && level == kLowestLevel) {
-                cells[k] = "-";
-                continue;
+        std::printf("  %-6d", level);
+        for (int k = 0; k < kColumnCount; ++k) {
+            const bool chosen =
+                columns.empty() || columns.find(static_cast<char>('0' + k)) != std::string::npos;
+            std::string cell = "-";
+            if (chosen && kColumns[k].applies(level)) {
+                const Column& column = kColumns[k];
+                const Tally t = Match(
+                    level, [&column, level, scale] { return column.make(level, scale); }, scale,
+                    games, threads, 17 + static_cast<uint64_t>(k));
+                cell = std::to_string(t.wins) + "/" + std::to_string(t.draws) + "/" +
+                       std::to_string(t.losses);
+            } else if (!chosen) {
+                cell = ".";
             }
-            const Tally t = Match(level, opponents[k], scale, games, threads, 17 + k);
-            char text[64];
-            std::snprintf(text, sizeof text, "%d/%d/%d", t.wins, t.draws, t.losses);
-            cells[k] = text;
+            std::printf(" %-20s", cell.c_str());
+            std::fflush(stdout);
         }
-        std::printf("  %-6d %-16s %-16s %-16s %-16s  (%.0f s)\n", level, cells[0].c_str(),
-                    cells[1].c_str(), cells[2].c_str(), cells[3].c_str(), Now() - start);
+        std::printf("  (%.0f s)\n", Now() - start);
         std::fflush(stdout);
     }
 }
@@ -264,8 +297,8 @@ void StrengthSection(int games, double scale, int threads, int onlyLevel) {
 void TimeSection(int games, int threads, int onlyLevel) {
     std::printf("\nTime a searched move, full budgets (%d games of each level against itself)\n",
                 games);
-    std::printf("  %-6s %10s %10s %10s %8s\n", "level", "median ms", "max ms", "budget ms",
-                "moves");
+    std::printf("  %-6s %10s %10s %18s %10s %8s\n", "level", "median ms", "max ms",
+                "max on screen ms", "budget ms", "moves");
     for (int level = kLowestLevel; level <= kHighestLevel; ++level) {
         if (onlyLevel != 0 && level != onlyLevel) continue;
         std::vector<double> times;
@@ -297,10 +330,172 @@ void TimeSection(int games, int threads, int onlyLevel) {
         std::sort(times.begin(), times.end());
         const double median = times.empty() ? 0 : times[times.size() / 2];
         const double most = times.empty() ? 0 : times.back();
-        std::printf("  %-6d %10.0f %10.0f %10d %8zu\n", level, median, most,
+        // As the game shows a move: the search in waits of 10 ms, at least 500 ms in all, then
+        // 300 ms with the letter in the column field before the piece falls.
+        const double onScreen = std::max(500.0, std::ceil(most / 10) * 10) + 300;
+        std::printf("  %-6d %10.0f %10.0f %18.0f %10d %8zu\n", level, median, most, onScreen,
                     Level(level).budgetMilliseconds, times.size());
         std::fflush(stdout);
     }
+}
+
+// ---- Solver ----
+
+// A position of a game with the move the level made there.
+struct GamePosition {
+    Position position;
+    std::string moves;  // the columns played from the empty board
+    int played = -1;
+    bool chosenBySearch = false;  // the level searched or solved, not a move found at once
+    bool solvedInPlay = false;    // by the level's own solve, its table kept from the moves before
+};
+
+// Games of level 5 against itself (budgets x scale), every position kept from maxEmpty empty
+// cells on.
+std::vector<std::vector<GamePosition>> SelfPlay(int games, double scale, int threads,
+                                                int maxEmpty) {
+    std::vector<std::vector<GamePosition>> played(games);
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int g = next++; g < games; g = next++) {
+            Engine engines[2] = {Engine(20), Engine(20)};
+            Random random(500 + static_cast<uint64_t>(g));
+            Position p;
+            std::string moves;
+            for (int k = 0; k < 2; ++k) {
+                const int column = random.Below(kEngineColumns);
+                p.Play(column);
+                moves += static_cast<char>('A' + column);
+            }
+            while (p.moves < kEngineCells && p.Winner() < 0) {
+                const Choice c =
+                    ChooseColumn(engines[p.Side()], p, kHighestLevel, random, nullptr, scale);
+                if (kEngineCells - p.moves <= maxEmpty) {
+                    played[g].push_back({p, moves, c.column, c.searched || c.solved, c.solved});
+                }
+                p.Play(c.column);
+                moves += static_cast<char>('A' + c.column);
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) pool.emplace_back(work);
+    for (std::thread& t : pool) t.join();
+    return played;
+}
+
+// How near the end the solver finishes within level 5's budget (each position on a fresh
+// engine, so nothing is known from the moves before), and whether level 5's moves of the
+// last cells keep the value an unlimited solve gives.
+void SolveSection(int games, int threads, int checkEmpty) {
+    constexpr int kMaxEmpty = 64;
+    const double start = Now();
+    const auto played = SelfPlay(games, 1.0, threads, kMaxEmpty);
+    std::printf(
+        "\nSolver: the positions of %d games of level 5 against itself, full budgets "
+        "(%.0f s)\n",
+        games, Now() - start);
+
+    struct Tried {
+        int empty;
+        bool solved;
+        int64_t nodes;
+        double seconds;
+        bool solvedInPlay;
+    };
+    std::vector<GamePosition> all;
+    for (const auto& game : played) {
+        for (const GamePosition& g : game) {
+            if (g.chosenBySearch) all.push_back(g);
+        }
+    }
+    std::vector<Tried> tried(all.size());
+    std::vector<int> kept(all.size(), -1);  // -1 not checked
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int k = next++; k < static_cast<int>(all.size()); k = next++) {
+            const Position& p = all[k].position;
+            const int empty = kEngineCells - p.moves;
+            Engine engine(20);
+            const SolveResult r = engine.Solve(p, SolveLimits(kHighestLevel));
+            tried[k] = {empty, r.solved, r.nodes, r.seconds, all[k].solvedInPlay};
+            if (!r.solved && empty <= 40) {
+                std::printf("  not solved: %d empty after %s\n", empty, all[k].moves.c_str());
+            }
+            if (empty > checkEmpty) continue;
+            Engine exact(21);
+            const SolveResult value = exact.Solve(p, SearchLimits{});
+            Position child = p;
+            child.Play(all[k].played);
+            const bool won = child.Winner() >= 0;
+            const int after = won ? WinValue(p.moves) : -exact.Solve(child, SearchLimits{}).value;
+            // 2: the exact value kept; 1: a win, draw or loss as it was, the value not.
+            kept[k] = after == value.value                                                 ? 2
+                      : (after > 0) - (after < 0) == (value.value > 0) - (value.value < 0) ? 1
+                                                                                           : 0;
+            if (after != value.value) {
+                std::printf("  lost value: %d empty, value %d, played %c (value %d) after %s\n",
+                            empty, value.value, 'A' + all[k].played, after, all[k].moves.c_str());
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) pool.emplace_back(work);
+    for (std::thread& t : pool) t.join();
+
+    std::printf("  %-12s %9s %15s %14s %8s %15s\n", "empty cells", "positions", "solved (fresh)",
+                "median nodes", "max s", "solved in play");
+    for (int high = kMaxEmpty; high > 0; high -= 4) {
+        std::vector<int64_t> nodes;
+        int count = 0, solved = 0, inPlay = 0;
+        double most = 0;
+        for (const Tried& t : tried) {
+            if (t.empty > high || t.empty <= high - 4) continue;
+            ++count;
+            inPlay += t.solvedInPlay;
+            if (t.solved) {
+                ++solved;
+                nodes.push_back(t.nodes);
+                most = std::max(most, t.seconds);
+            }
+        }
+        if (count == 0) continue;
+        std::sort(nodes.begin(), nodes.end());
+        std::printf("  %2d - %-7d %9d %15d %14lld %8.2f %15d\n", high - 3, high, count, solved,
+                    nodes.empty() ? 0LL : static_cast<long long>(nodes[nodes.size() / 2]), most,
+                    inPlay);
+    }
+    int reach = 0;
+    for (int empty = 1; empty <= kMaxEmpty; ++empty) {
+        bool every = true, any = false;
+        for (const Tried& t : tried) {
+            if (t.empty != empty) continue;
+            any = true;
+            every = every && t.solved;
+        }
+        if (any && !every) break;
+        if (any) reach = empty;
+    }
+    int most = 0, mostInPlay = 0;
+    for (const Tried& t : tried) {
+        if (t.solved) most = std::max(most, t.empty);
+        if (t.solvedInPlay) mostInPlay = std::max(mostInPlay, t.empty);
+    }
+    int checked = 0, held = 0, result = 0;
+    for (int k : kept) {
+        checked += k >= 0;
+        held += k == 2;
+        result += k >= 1;
+    }
+    std::printf(
+        "  on a fresh engine every position solved up to %d empty cells, the most %d; in "
+        "play the most %d\n",
+        reach, most, mostInPlay);
+    std::printf(
+        "  level 5's moves at %d empty cells or fewer: %d of %d keep the value, %d the "
+        "result (win, draw, loss)\n",
+        checkEmpty, held, checked, result);
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -312,6 +507,7 @@ int main(int argc, char** argv) {
     std::string only;
     int onlyLevel = 0;
     int depth = 0;
+    std::string columns;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--games") == 0) games = std::max(2, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--scale") == 0) scale = std::atof(argv[i + 1]);
@@ -319,9 +515,13 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
         if (std::strcmp(argv[i], "--level") == 0) onlyLevel = std::atoi(argv[i + 1]);
         if (std::strcmp(argv[i], "--depth") == 0) depth = std::max(0, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--columns") == 0) columns = argv[i + 1];
     }
     if (only.empty() || only == "speed") SpeedSection(depth);
-    if (only.empty() || only == "strength") StrengthSection(games, scale, threads, onlyLevel);
+    if (only.empty() || only == "strength") {
+        StrengthSection(games, scale, threads, onlyLevel, columns);
+    }
     if (only.empty() || only == "time") TimeSection(std::max(2, games / 50), threads, onlyLevel);
+    if (only.empty() || only == "solve") SolveSection(std::max(2, games / 25), threads, 48);
     return 0;
 }

@@ -1,4 +1,5 @@
-// The computer opponent's engine: bitboard, search, evaluation and the choice at a level.
+// The computer opponent's engine: bitboard, search, evaluation, the endgame solver and the choice
+// at a level.
 #include "engine.h"
 
 #include <algorithm>
@@ -344,28 +345,47 @@ int Evaluate(const Position& position) {
 
 // ---- Search ----
 
-Engine::Engine(int tableBits)
-    : tableBytes_(sizeof(Entry) << tableBits), tableMask_((uint64_t{1} << tableBits) - 1) {
-    // Every look-up goes to a random entry: on large pages (where the system has them) it
-    // misses the address cache far less often.
+namespace {
+
+// Memory for a table of random accesses: on large pages (where the system has them) a look-up
+// misses the address cache far less often.
+void* TableMemory(std::size_t bytes) {
     constexpr std::size_t kLargePage = std::size_t{2} << 20;
-    const std::size_t bytes = (tableBytes_ + kLargePage - 1) / kLargePage * kLargePage;
-    void* memory = std::aligned_alloc(kLargePage, bytes);
+    const std::size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    void* memory = std::aligned_alloc(kLargePage, rounded);
     if (!memory) throw std::bad_alloc();
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    madvise(memory, bytes, MADV_HUGEPAGE);
+    madvise(memory, rounded, MADV_HUGEPAGE);
 #endif
-    table_ = static_cast<Entry*>(memory);
+    return memory;
+}
+
+}  // namespace
+
+Engine::Engine(int tableBits)
+    : tableBytes_(sizeof(Entry) << tableBits),
+      tableMask_((uint64_t{1} << tableBits) - 1),
+      tableBits_(tableBits) {
+    table_ = static_cast<Entry*>(TableMemory(tableBytes_));
     std::uninitialized_fill_n(table_, std::size_t{1} << tableBits, Entry{});
 }
 
 Engine::~Engine() {
     std::free(table_);
+    std::free(solveTable_);
 }
 
 void Engine::Clear() {
     std::fill_n(table_, tableMask_ + 1, Entry{});
+    if (solveTable_) std::fill_n(solveTable_, solveMask_ + 1, SolveEntry{});
     for (auto& side : history_) std::fill(std::begin(side), std::end(side), 0);
+}
+
+void Engine::Start(const SearchLimits& limits) {
+    limits_ = limits;
+    started_ = Seconds();
+    nodes_ = 0;
+    aborted_ = false;
 }
 
 bool Engine::OutOfTime() {
@@ -570,10 +590,7 @@ int Engine::Negamax(const Position& position, Bitboard myWins, Bitboard oppWins,
 
 SearchResult Engine::Search(const Position& position, const SearchLimits& limits) {
     SearchResult result;
-    limits_ = limits;
-    started_ = Seconds();
-    nodes_ = 0;
-    aborted_ = false;
+    Start(limits);
     const Bitboard mask = position.Mask();
     const Bitboard playable = PlayableCells(mask);
     const Bitboard oppWins = WinningCells(position.pieces[position.Side() ^ 1], mask);
@@ -603,6 +620,284 @@ SearchResult Engine::Search(const Position& position, const SearchLimits& limits
     return result;
 }
 
+// ---- Solver ----
+//
+// A null-window negamax to the end of the game: the side to move never plays a move that loses
+// at once (the search's rule), so a node knows before it searches that its value lies between
+// the loss after the opponent's next-but-one move and the win with its own next-but-one piece.
+// The window test tells "value > alpha" from "value <= alpha"; the root narrows the value by such
+// tests, each cheap for the bounds the table keeps of the tests before. The table's entries are
+// facts of the position, true in every game, and so kept from move to move.
+
+namespace {
+
+constexpr int kNoLower = -128;
+constexpr int kNoUpper = 127;
+constexpr int kSolveBitsAbove = 1;  // the solver's table: twice the search's entries
+
+// The solver's key of a position: every bit of both boards mixed into every bit of the key
+// (splitmix64's finaliser a word at a time), so that the whole key can be checked. An exact
+// solve takes hundreds of millions of look-ups in a game; a key any weaker has been seen to
+// match another position's entry within one.
+uint64_t Mix(uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+uint64_t SolveKey(Bitboard me, Bitboard mask) {
+    uint64_t h = Mix(static_cast<uint64_t>(me));
+    h = Mix(h ^ static_cast<uint64_t>(me >> 64));
+    h = Mix(h ^ static_cast<uint64_t>(mask));
+    return Mix(h ^ static_cast<uint64_t>(mask >> 64));
+}
+
+// The value of the side to move when the opponent wins with its next piece.
+constexpr int LossNext(int moves) {
+    return -((kEngineCells - moves) / 2);
+}
+
+}  // namespace
+
+// Each key has a bucket of two entries: the first keeps the position nearest the start of the
+// game (the largest tree behind it), the second whatever came last.
+const Engine::SolveEntry* Engine::SolveFind(uint64_t key) const {
+    const SolveEntry* bucket = &solveTable_[(key & solveMask_) & ~uint64_t{1}];
+    const uint64_t check = key;
+    if (bucket[0].used && bucket[0].check == check) return &bucket[0];
+    if (bucket[1].used && bucket[1].check == check) return &bucket[1];
+    return nullptr;
+}
+
+void Engine::SolveKeep(uint64_t key, int moves, int lower, int upper, int move) {
+    SolveEntry* bucket = &solveTable_[(key & solveMask_) & ~uint64_t{1}];
+    const uint64_t check = key;
+    const auto used = static_cast<uint8_t>(moves + 1);
+    SolveEntry* entry = nullptr;
+    for (int k = 0; k < 2 && !entry; ++k) {
+        if (bucket[k].used && bucket[k].check == check) entry = &bucket[k];
+    }
+    if (entry) {
+        lower = std::max<int>(lower, entry->lower);
+        upper = std::min<int>(upper, entry->upper);
+    } else {
+        entry = !bucket[0].used || bucket[0].used >= used ? &bucket[0] : &bucket[1];
+        if (entry == &bucket[0]) bucket[1] = bucket[0];
+    }
+    *entry = SolveEntry{check, static_cast<int8_t>(lower), static_cast<int8_t>(upper),
+                        static_cast<uint8_t>(move), used};
+}
+
+int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, Bitboard myWins, Bitboard oppWins,
+                      int alpha, int beta) {
+    ++nodes_;
+    if ((nodes_ & 1023) == 0 && OutOfTime()) aborted_ = true;
+    if (aborted_) return 0;
+
+    const Bitboard playable = PlayableCells(mask);
+    const Bitboard forced = playable & oppWins;
+    Bitboard next = playable;
+    if (forced) {
+        if (forced & (forced - 1)) return LossNext(moves);
+        next = forced;
+    }
+    next &= ~(oppWins >> 1);
+    if (!next) return LossNext(moves);
+    // Two cells or one left, neither a win for anybody now: a draw.
+    if (moves >= kEngineCells - 2) return 0;
+
+    // We survive the opponent's next piece and cannot win with this one.
+    const int lowest = LossNext(moves + 2);
+    const int highest = WinValue(moves + 2);
+    if (alpha < lowest) {
+        alpha = lowest;
+        if (alpha >= beta) return alpha;
+    }
+    if (beta > highest) {
+        beta = highest;
+        if (alpha >= beta) return beta;
+    }
+    const uint64_t key = SolveKey(me, mask);
+    int first = -1;
+    if (const SolveEntry* entry = SolveFind(key)) {
+        if (entry->upper < beta) {
+            beta = entry->upper;
+            if (alpha >= beta) return beta;
+        }
+        if (entry->lower > alpha) {
+            alpha = entry->lower;
+            if (alpha >= beta) return alpha;
+        }
+        first = entry->move == 0xFF ? -1 : entry->move;
+    }
+
+    const Bitboard opp = mask ^ me;
+    const int alphaAtStart = alpha;
+    int bestMove = -1;
+    // The table's move first: it often refutes the window alone, before the others are
+    // looked at.
+    if (first >= 0 && HasColumn(next, first)) {
+        const Bitboard cell = next & ColumnCells(first);
+        const Bitboard wins = WinsAfter(myWins, me | cell, mask | cell, LowestBit(cell));
+        const int score =
+            -SolveNode(opp, mask | cell, moves + 1, oppWins & ~cell, wins, -beta, -alpha);
+        if (aborted_) return 0;
+        if (score >= beta) {
+            SolveKeep(key, moves, score, kNoUpper, first);
+            return score;
+        }
+        bestMove = first;
+        if (score > alpha) alpha = score;
+        next &= ~cell;
+    }
+
+    // The others by the winning cells they leave the mover (more for those on the rows its
+    // parity favours, less for those just above the opponent's), ties by the centre order.
+    const Bitboard goodRows = (moves & 1) ? kEvenRows : kOddRows;
+    const CentreOrdered& ordered = kCentreOrderTable.sets[ColumnSet(next)];
+    const int n = ordered.count;
+    int columns[kEngineColumns] = {};
+    int keys[kEngineColumns];
+    Bitboard newWins[kEngineColumns];
+    for (int i = 0; i < n; ++i) {
+        const int column = ordered.columns[i];
+        const Bitboard cell = next & ColumnCells(column);
+        const Bitboard wins = WinsAfter(myWins, me | cell, mask | cell, LowestBit(cell));
+        // The children's buckets are fetched from memory together, ahead of their use.
+        __builtin_prefetch(&solveTable_[(SolveKey(opp, mask | cell) & solveMask_) & ~uint64_t{1}]);
+        // Every move keeps the cells the mover had (none is playable): only the new ones differ.
+        const Bitboard added = wins & ~myWins;
+        const int k = added ? 4 * CountFew(added) + 2 * CountFew(added & goodRows) -
+                                  CountFew(added & (oppWins << 1))
+                            : 0;
+        int at = i;
+        while (at > 0 && keys[at - 1] < k) {
+            keys[at] = keys[at - 1];
+            columns[at] = columns[at - 1];
+            newWins[at] = newWins[at - 1];
+            --at;
+        }
+        keys[at] = k;
+        columns[at] = column;
+        newWins[at] = wins;
+    }
+    if (bestMove < 0) bestMove = columns[0];
+    for (int i = 0; i < n; ++i) {
+        const Bitboard cell = next & ColumnCells(columns[i]);
+        const int score =
+            -SolveNode(opp, mask | cell, moves + 1, oppWins & ~cell, newWins[i], -beta, -alpha);
+        if (aborted_) return 0;
+        if (score >= beta) {
+            SolveKeep(key, moves, score, kNoUpper, columns[i]);
+            return score;
+        }
+        if (score > alpha) {
+            alpha = score;
+            bestMove = columns[i];
+        }
+    }
+    SolveKeep(key, moves, alpha > alphaAtStart ? alpha : kNoLower, alpha, bestMove);
+    return alpha;
+}
+
+int Engine::SolveWindow(const Position& position, int alpha, int beta) {
+    const Bitboard mask = position.Mask();
+    const Bitboard me = position.pieces[position.Side()];
+    const Bitboard opp = position.pieces[position.Side() ^ 1];
+    return SolveNode(me, mask, position.moves, WinningCells(me, mask), WinningCells(opp, mask),
+                     alpha, beta);
+}
+
+// The first column of the centre order among `moves` whose child holds the opponent to at most
+// -value, that is, keeps at least `value` for the side to move; -1 when the limits end it.
+int Engine::SolveKeeping(const Position& position, Bitboard moves, int value) {
+    for (int column : kCentreOrder) {
+        if (!HasColumn(moves, column)) continue;
+        Position child = position;
+        child.Play(column);
+        const int r = -SolveWindow(child, -value, -value + 1);
+        if (aborted_) return -1;
+        if (r >= value) return column;
+    }
+    return -1;
+}
+
+SolveResult Engine::Solve(const Position& position, const SearchLimits& limits) {
+    SolveResult result;
+    Start(limits);
+    if (!solveTable_) {
+        const int bits = tableBits_ + kSolveBitsAbove;
+        solveTable_ = static_cast<SolveEntry*>(TableMemory(sizeof(SolveEntry) << bits));
+        solveMask_ = (uint64_t{1} << bits) - 1;
+        std::uninitialized_fill_n(solveTable_, solveMask_ + 1, SolveEntry{});
+    }
+    const int side = position.Side();
+    const Bitboard mask = position.Mask();
+    const Bitboard playable = PlayableCells(mask);
+    const Bitboard myWins = WinningCells(position.pieces[side], mask);
+    const Bitboard oppWins = WinningCells(position.pieces[side ^ 1], mask);
+    if (myWins & playable || !playable) {
+        result.solved = true;
+        result.exact = true;
+        result.column = playable ? FirstColumn(myWins & playable) : -1;
+        result.value = playable ? WinValue(position.moves) : 0;
+        return Finish(result);
+    }
+    // A move that loses at once has the value of every move when all do.
+    Bitboard next = playable & oppWins ? playable & oppWins : playable;
+    if (next & ~(oppWins >> 1)) next &= ~(oppWins >> 1);
+
+    // First win, draw or loss, and a move that keeps it: a win never let go, a draw never lost.
+    int low = LossNext(position.moves);
+    int high = WinValue(position.moves + 2);
+    const int r = SolveWindow(position, 0, 1);
+    if (aborted_) return Finish(result);
+    if (r > 0) {
+        low = r;
+    } else {
+        high = r;
+        if (high == 0) {
+            const int d = SolveWindow(position, -1, 0);
+            if (aborted_) return Finish(result);
+            if (d > -1) low = 0;
+            high = d > -1 ? 0 : d;
+        }
+    }
+    // Then the value itself, by window tests that halve the range left: the quickest win,
+    // the longest defence. Each time a win or a draw is proved worth more, the move that
+    // keeps that much is found (cheaply, the table just filled): where the limits end it,
+    // the best proved so far stands with its move.
+    bool keep = low >= 0 || low == high;
+    while (true) {
+        if (keep) {
+            const int column = low > LossNext(position.moves) ? SolveKeeping(position, next, low)
+                                                              : FirstColumn(next);
+            if (aborted_) break;
+            result.solved = true;
+            result.column = column;
+            result.value = low;
+            result.exact = low == high;
+        }
+        if (low >= high) break;
+        const int middle = low + (high - low) / 2;
+        const int w = SolveWindow(position, middle, middle + 1);
+        if (aborted_) break;
+        if (w <= middle) {
+            high = w;
+            keep = low == high && !result.exact;
+        } else {
+            low = w;
+            keep = low >= 0 || low == high;
+        }
+    }
+    return Finish(result);
+}
+
+SolveResult Engine::Finish(SolveResult result) const {
+    result.nodes = nodes_;
+    result.seconds = Seconds() - started_;
+    return result;
+}
+
 // ---- Random ----
 
 uint64_t Random::Next() {
@@ -614,16 +909,47 @@ uint64_t Random::Next() {
 
 // ---- Levels ----
 
+namespace {
+
+// Of a level's budget, the time the game takes to show the move (the letter in the column
+// field, the waits around it) is not the engine's.
+constexpr int kShowMilliseconds = 400;
+// How far from the end the levels with a solver try it, and on how many nodes.
+constexpr int kSolveEmptyFour = 44;
+constexpr int64_t kSolveNodesFour = 2'000'000;
+constexpr int kSolveEmptyFive = 56;
+constexpr int64_t kSolveNodesFive = 8'000'000;
+// Of the time, the solve's most: the rest is the search's when the solve does not finish.
+constexpr double kSolveShare = 0.75;
+
+}  // namespace
+
 const LevelSettings& Level(int level) {
     static constexpr LevelSettings kLevels[] = {
-        {2, 20'000, 50, 1000},    {4, 200'000, 15, 1500},           {7, 1'000'000, 6, 2000},
-        {10, 4'000'000, 2, 3000}, {kMaxDepth, 12'000'000, 0, 5000},
+        {2, 20'000, 50, 1000, 0, 0},
+        {4, 200'000, 15, 1500, 0, 0},
+        {7, 1'000'000, 6, 2000, 0, 0},
+        {10, 4'000'000, 2, 3000, kSolveEmptyFour, kSolveNodesFour},
+        {kMaxDepth, 12'000'000, 0, 2000, kSolveEmptyFive, kSolveNodesFive},
     };
     return kLevels[std::clamp(level, kLowestLevel, kHighestLevel) - 1];
 }
 
+double ThinkingSeconds(int level, double budgetScale) {
+    // The rest of the budget goes to showing the move.
+    return std::max(0, Level(level).budgetMilliseconds - kShowMilliseconds) * budgetScale / 1000.0;
+}
+
+SearchLimits SolveLimits(int level, double budgetScale) {
+    SearchLimits limits;
+    limits.maxNodes =
+        static_cast<int64_t>(static_cast<double>(Level(level).solveNodes) * budgetScale);
+    limits.maxSeconds = ThinkingSeconds(level, budgetScale) * kSolveShare;
+    return limits;
+}
+
 Choice ChooseColumn(Engine& engine, const Position& position, int level, Random& random,
-                    const std::atomic<bool>* stop, double budgetScale) {
+                    const std::atomic<bool>* stop, double budgetScale, bool solver) {
     const LevelSettings& settings = Level(level);
     Choice choice;
     const int side = position.Side();
@@ -645,11 +971,24 @@ Choice ChooseColumn(Engine& engine, const Position& position, int level, Random&
         return choice;
     }
 
+    double seconds = ThinkingSeconds(level, budgetScale);
+    auto nodes = static_cast<int64_t>(static_cast<double>(settings.nodes) * budgetScale);
+    if (solver && kEngineCells - position.moves <= settings.solveEmpty) {
+        SearchLimits limits = SolveLimits(level, budgetScale);
+        limits.stop = stop;
+        choice.solve = engine.Solve(position, limits);
+        if (choice.solve.solved) {
+            choice.column = choice.solve.column;
+            choice.solved = true;
+            return choice;
+        }
+        seconds = std::max(0.0, seconds - choice.solve.seconds);
+        nodes = std::max<int64_t>(nodes / 3, nodes - choice.solve.nodes);
+    }
     SearchLimits limits;
     limits.maxDepth = settings.depth;
-    limits.maxNodes = static_cast<int64_t>(static_cast<double>(settings.nodes) * budgetScale);
-    // The rest of the budget goes to showing the move.
-    limits.maxSeconds = settings.budgetMilliseconds * budgetScale * 0.6 / 1000.0;
+    limits.maxNodes = nodes;
+    limits.maxSeconds = seconds;
     limits.stop = stop;
     choice.search = engine.Search(position, limits);
     choice.searched = true;

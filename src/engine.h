@@ -1,6 +1,7 @@
 // The computer opponent's engine: a bitboard of the 11 x 9 board, negamax with alpha-beta and
-// iterative deepening, a transposition table, and the choice of a column at a level 1..5. It
-// knows nothing of the screen or the console: the game asks it for a column and shows the move.
+// iterative deepening, a transposition table, an exact solver for the endgame, and the choice of
+// a column at a level 1..5. It knows nothing of the screen or the console: the game asks it for
+// a column and shows the move.
 //
 // Bitboard layout: one bit a cell, column after column, each column 9 cells from the bottom up
 // plus one guard bit that is never set (so a line of four cannot run from the top of one
@@ -88,7 +89,26 @@ struct SearchResult {
     double seconds = 0;
 };
 
-// The searcher with its transposition table and history; kept from move to move of a game.
+// The value of a position solved to the end, for the side to move: 0 a draw; a win the more the
+// sooner it comes, (kEngineCells + 1 - n) / 2 when the winning piece is dropped onto n pieces;
+// a loss the negative of the opponent's win.
+inline int WinValue(int piecesBeforeWinningPiece) {
+    return (kEngineCells + 1 - piecesBeforeWinningPiece) / 2;
+}
+
+// A solve that the limits end early still names a move that keeps a win or a draw, once it has
+// proved which: `value` is then the least the win is worth.
+struct SolveResult {
+    bool solved = false;  // false: a limit ended the solve first, column and value say nothing
+    bool exact = false;   // value is the position's: its move the quickest win, the longest defence
+    int column = -1;
+    int value = 0;
+    int64_t nodes = 0;
+    double seconds = 0;
+};
+
+// The searcher with its transposition table and history, and the solver with a table of its
+// own (made at its first use); both kept from move to move of a game.
 class Engine {
   public:
     explicit Engine(int tableBits = 20);
@@ -97,7 +117,10 @@ class Engine {
     Engine& operator=(const Engine&) = delete;
     // Negamax alpha-beta by iterative deepening until a limit, or a proven result.
     SearchResult Search(const Position& position, const SearchLimits& limits);
-    // Forgets the table and the history (a new game).
+    // The exact value of the position and a move that keeps it, as far as the limits (maxNodes,
+    // maxSeconds, stop; not maxDepth) allow.
+    SolveResult Solve(const Position& position, const SearchLimits& limits);
+    // Forgets the tables and the history (a new game).
     void Clear();
 
   private:
@@ -114,6 +137,26 @@ class Engine {
     int Leaf(const Position& position, Bitboard myWins, Bitboard oppWins, int alpha, int beta,
              int ply);
     bool OutOfTime();
+    void Start(const SearchLimits& limits);
+
+    // The solver's entry: bounds on the value (kNoLower, kNoUpper where none is known) and the
+    // move that last refuted a window, checked by the position's whole key.
+    struct SolveEntry {
+        uint64_t check = 0;
+        int8_t lower = 0;
+        int8_t upper = 0;
+        uint8_t move = 0xFF;
+        uint8_t used = 0;  // 0 empty, else 1 + the pieces on the board
+    };
+    const SolveEntry* SolveFind(uint64_t key) const;
+    void SolveKeep(uint64_t key, int moves, int lower, int upper, int move);
+    // me: the side to move's pieces; a null-window test in effect when beta = alpha + 1.
+    int SolveNode(Bitboard me, Bitboard mask, int moves, Bitboard myWins, Bitboard oppWins,
+                  int alpha, int beta);
+    // The value of the position within alpha..beta as SolveNode sees it, from the root's data.
+    int SolveWindow(const Position& position, int alpha, int beta);
+    int SolveKeeping(const Position& position, Bitboard moves, int value);
+    SolveResult Finish(SolveResult result) const;
 
     // 2^tableBits entries, in memory aligned for large pages.
     Entry* table_;
@@ -125,6 +168,9 @@ class Engine {
     SearchLimits limits_;
     double started_ = 0;
     int rootMove_ = -1;
+    int tableBits_;
+    SolveEntry* solveTable_ = nullptr;
+    uint64_t solveMask_ = 0;
 };
 
 // A small seeded random source (splitmix64), the same on every machine.
@@ -140,24 +186,37 @@ class Random {
 };
 
 // What a level does: search depth and nodes, the chance of a worse move, the time budget.
+// Levels with a solver try it first when at most solveEmpty cells are empty, on solveNodes of
+// their own; what is left of the time goes to the search when the solve does not finish.
 struct LevelSettings {
     int depth;
     int64_t nodes;
     int worsePercent;
     int budgetMilliseconds;
+    int solveEmpty;
+    int64_t solveNodes;
 };
 inline constexpr int kLowestLevel = 1;
 inline constexpr int kHighestLevel = 5;
 const LevelSettings& Level(int level);
 
+// The time a level's move may think (its budget less the time the game takes to show the move),
+// and the limits of its solve, both times budgetScale.
+double ThinkingSeconds(int level, double budgetScale = 1.0);
+SearchLimits SolveLimits(int level, double budgetScale = 1.0);
+
 struct Choice {
     int column = -1;
     bool searched = false;  // false: a win at once, a forced block or the only safe move
+    bool solved = false;    // the solver chose it: the value kept (at least the win or draw)
     bool worse = false;     // the level's chance chose a move other than the search's best
     SearchResult search;
+    SolveResult solve;  // tried at levels with a solver near the end
 };
 
 // The level's column for the side to move. A win at once is always taken and a single threat
-// always blocked, at every level; the search's budget is the level's, times budgetScale.
+// always blocked, at every level; the solve's and the search's budgets are the level's, times
+// budgetScale. Without `solver` a level with one only searches (for measuring what it adds).
 Choice ChooseColumn(Engine& engine, const Position& position, int level, Random& random,
-                    const std::atomic<bool>* stop = nullptr, double budgetScale = 1.0);
+                    const std::atomic<bool>* stop = nullptr, double budgetScale = 1.0,
+                    bool solver = true);

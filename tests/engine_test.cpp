@@ -1,11 +1,14 @@
-// The engine: its board against a cell-by-cell check, and a table of positions each with the
-// one right move or the moves to avoid, at every level.
+// The engine: its board against a cell-by-cell check, a table of positions each with the one
+// right move or the moves to avoid, at every level, and the solver's values and moves against
+// an exhaustive search of the last cells.
 #include "engine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "support/test_names.h"
 
@@ -256,6 +259,238 @@ TEST(EngineChoice, SameSeedSameGame) {
     const std::string first = game(42);
     EXPECT_EQ(game(42), first);
     EXPECT_NE(game(43), first);
+}
+
+// ---- Solved endgames ----
+
+// The value of the position for the side to move by plain minimax over every move to the end:
+// a win with the piece dropped onto n pieces is worth (99 + 1 - n) / 2, a loss the negative of
+// the opponent's win, a full board 0. Only for the last few empty cells.
+int ExactValue(const Position& p) {
+    for (int c = 0; c < kEngineColumns; ++c) {
+        if (p.CanPlay(c) && p.IsWinningMove(c)) return (kEngineCells + 1 - p.moves) / 2;
+    }
+    if (p.moves == kEngineCells) return 0;
+    int best = -kEngineCells;
+    for (int c = 0; c < kEngineColumns; ++c) {
+        if (!p.CanPlay(c)) continue;
+        Position child = p;
+        child.Play(c);
+        best = std::max(best, -ExactValue(child));
+    }
+    return best;
+}
+
+// What the move is worth to the side that makes it, by the same minimax.
+int ValueOfMove(const Position& p, int column) {
+    if (p.IsWinningMove(column)) return (kEngineCells + 1 - p.moves) / 2;
+    Position child = p;
+    child.Play(column);
+    return -ExactValue(child);
+}
+
+struct SolvedCase {
+    const char* name;
+    const char* moves;
+    int value;            // for the side to move, as ExactValue counts it
+    const char* columns;  // the only moves that keep it
+};
+void PrintTo(const SolvedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// From games of the lower levels, 11 to 14 cells before the end.
+const SolvedCase kSolvedPositions[] = {
+    {"OnlyOneMoveKeepsTheDraw",
+     "FFFIEGDCEEFGIHJHIHHJDIHIGGHHKIIGFFEGGCFGCCJEIEEEHEGHIDDACCKCKKKCCJJJKFFBKKKAAAAAADDDDDAAJ", 0,
+     "J"},
+    {"OnlyOneOfThreeKeepsTheDraw",
+     "CGCBFEFFEGHGGEJIFIJIIGEFFEFGFFDDDDDHHHHEEGGDEICCCECCKCDDDIBBKJJIIHHHGHKKCIKKKAAJJJJJB", 0,
+     "B"},
+    {"DrawAtTheRightEdge",
+     "FFCDDGFFCCGGHDDEEFIHGFFJKJKGGGFFDDGGJJCJDDDCCCCCBBBHHHHJJBBIIIIJKKEEEEEEEHIHIIIHBBBBJ", 0,
+     "K"},
+    {"QuickestOfTwoWins",
+     "CEKKHDGIGHIGIIGJJJGDDGEDEEFFCFFFCCDFDEGKDDFGJFFDGKKIIIIIKJCCJJCKAKJBBBBBBBBBAAAJKAAAAAEEE", 4,
+     "E"},
+    {"QuickestWinNotTheSlowOne",
+     "AHFCEGGCFEGFGGHCCFHHIIIIEDFGHHFGGCDIEGDIIDDCDCCACBEEEAAIHEEBBIDDDHHJAAABBBAKKKKKBAKKKKJJJ", 2,
+     "F"},
+    {"QuickestWinAtTheEdge",
+     "HIFGGIFFGGDCJGGFFHJJIIDFGIGGKDDJEEEECFBFFCBBDDEDDKKJJJKDJJAAAEEEEIIICCCCCBCIBABBBBAKKKK", 5,
+     "K"},
+    {"LongestDefence",
+     "KFFBEFCKHIEHEEFHFIIHHJJIFFCCHKKBHHFKIIKKABBBEEIIKEFEEHKIDDDBDGGDCCCCJDDDDBBBJJJAJJJGGGAAA",
+     -3, "A"},
+    {"LongestDefenceLosesLast",
+     "FFFCGEHIGGFECDBDCDDBGICCDGBGIIFFDDFIIHGJIJJJJBGFGJFKKKEEEEEBDDBKEEIIJJJKKKBBBKCCCCAAKHHHH",
+     -1, "H"},
+};
+
+class EngineSolved : public ::testing::TestWithParam<SolvedCase> {
+  protected:
+    Position Start() const {
+        Position p;
+        EXPECT_TRUE(p.PlayMoves(GetParam().moves)) << GetParam().moves;
+        return p;
+    }
+};
+
+// The row's value and its only moves, by the test's own minimax.
+TEST_P(EngineSolved, RowsAreWhatTheySay) {
+    const SolvedCase& c = GetParam();
+    const Position p = Start();
+    ASSERT_LE(kEngineCells - p.moves, 14);
+    EXPECT_EQ(ExactValue(p), c.value);
+    for (int column = 0; column < kEngineColumns; ++column) {
+        if (!p.CanPlay(column)) continue;
+        const bool listed =
+            std::string(c.columns).find(static_cast<char>('A' + column)) != std::string::npos;
+        EXPECT_EQ(ValueOfMove(p, column) == c.value, listed) << static_cast<char>('A' + column);
+    }
+}
+
+// The solver gives the value and one of the moves that keep it, and so do the levels that
+// solve (on their own budgets: these positions take a few thousand nodes).
+TEST_P(EngineSolved, SolverAndLevelsWithASolverKeepTheValue) {
+    const SolvedCase& c = GetParam();
+    const Position p = Start();
+    Engine engine(16);
+    const SolveResult r = engine.Solve(p, SearchLimits{});
+    ASSERT_TRUE(r.solved);
+    EXPECT_TRUE(r.exact);
+    EXPECT_EQ(r.value, c.value);
+    ASSERT_TRUE(p.CanPlay(r.column));
+    EXPECT_NE(std::string(c.columns).find(static_cast<char>('A' + r.column)), std::string::npos)
+        << "solver chose " << static_cast<char>('A' + r.column);
+    for (int level : {4, 5}) {
+        Engine fresh(16);
+        Random random(3);
+        const Choice choice = ChooseColumn(fresh, p, level, random);
+        EXPECT_EQ(std::string(c.columns).find(static_cast<char>('A' + choice.column)) !=
+                      std::string::npos,
+                  true)
+            << "level " << level << " chose " << static_cast<char>('A' + choice.column);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EngineSolved, ::testing::ValuesIn(kSolvedPositions), CaseName());
+
+// Every position one and two moves on from the table's: the solver's value is the exhaustive
+// search's and its move keeps it, whatever the table held before (one engine through all).
+TEST(EngineSolver, AgreesWithExhaustiveSearchAroundTheTable) {
+    Engine engine(16);
+    int checked = 0, values[3] = {};
+    auto check = [&](const Position& p, const std::string& moves) {
+        ++checked;
+        const int value = ExactValue(p);
+        ++values[value < 0 ? 0 : value == 0 ? 1 : 2];
+        const SolveResult r = engine.Solve(p, SearchLimits{});
+        ASSERT_TRUE(r.solved && r.exact) << moves;
+        EXPECT_EQ(r.value, value) << moves;
+        ASSERT_TRUE(p.CanPlay(r.column)) << moves;
+        EXPECT_EQ(ValueOfMove(p, r.column), value) << moves;
+    };
+    for (const SolvedCase& c : kSolvedPositions) {
+        Position start;
+        ASSERT_TRUE(start.PlayMoves(c.moves));
+        for (int first = 0; first < kEngineColumns; ++first) {
+            if (!start.CanPlay(first) || start.IsWinningMove(first)) continue;
+            Position one = start;
+            one.Play(first);
+            check(one, std::string(c.moves) + static_cast<char>('A' + first));
+            for (int second = 0; second < kEngineColumns; ++second) {
+                if (!one.CanPlay(second) || one.IsWinningMove(second)) continue;
+                Position two = one;
+                two.Play(second);
+                if (two.moves < kEngineCells) {
+                    check(two, std::string(c.moves) + static_cast<char>('A' + first) +
+                                   static_cast<char>('A' + second));
+                }
+            }
+        }
+    }
+    // Losses, draws and wins all among them.
+    EXPECT_GT(checked, 50);
+    for (int count : values) EXPECT_GT(count, 3);
+}
+
+// The value by minimax with alpha-beta, for the positions where the game is nearly forced.
+int PrunedValue(const Position& p, int alpha, int beta) {
+    for (int c = 0; c < kEngineColumns; ++c) {
+        if (p.CanPlay(c) && p.IsWinningMove(c)) return (kEngineCells + 1 - p.moves) / 2;
+    }
+    if (p.moves == kEngineCells) return 0;
+    int best = -kEngineCells;
+    for (int c = 0; c < kEngineColumns && alpha < beta; ++c) {
+        if (!p.CanPlay(c)) continue;
+        Position child = p;
+        child.Play(c);
+        best = std::max(best, -PrunedValue(child, -beta, -alpha));
+        alpha = std::max(alpha, best);
+    }
+    return best;
+}
+
+// One engine solves a position of a level-5 game, then each position after it: what the table
+// learnt of the first holds for the others (a key that matched another position's entry once
+// made the value of K here one move short).
+TEST(EngineSolver, OneTableThroughAPositionAndTheMovesFromIt) {
+    Position p;
+    ASSERT_TRUE(
+        p.PlayMoves("EGGEHGGHHJIIIIJHIIJGGJEEEEECHCBHIHBCCJBBJHHEAICEIBBABBCCCCBJFFJFJFFFAAAA"));
+    Engine engine(20);  // the computer's table, as in the game
+    const SolveResult r = engine.Solve(p, SearchLimits{});
+    ASSERT_TRUE(r.solved && r.exact);
+    EXPECT_EQ(r.value, PrunedValue(p, -kEngineCells, kEngineCells));
+    for (int column = 0; column < kEngineColumns; ++column) {
+        if (!p.CanPlay(column) || p.IsWinningMove(column)) continue;
+        Position child = p;
+        child.Play(column);
+        const SolveResult c = engine.Solve(child, SearchLimits{});
+        ASSERT_TRUE(c.solved && c.exact);
+        EXPECT_EQ(c.value, PrunedValue(child, -kEngineCells, kEngineCells))
+            << static_cast<char>('A' + column);
+    }
+}
+
+// 52 cells before the end the first player wins only with D (found by an exact search apart
+// from this engine); every other move loses or lets the win go. A search to a fixed depth
+// once chose A here.
+TEST(EngineSolver, FindsTheOnlyWinFiftyTwoCellsBeforeTheEnd) {
+    Position p;
+    ASSERT_TRUE(p.PlayMoves("FGFFFEEGGHHIJGFGFFGBGBDDGGDAABBDFFIIIJJIICBABBB"));
+    ASSERT_EQ(kEngineCells - p.moves, 52);
+    Engine engine(20);
+    const SolveResult r = engine.Solve(p, SearchLimits{});
+    ASSERT_TRUE(r.solved);
+    EXPECT_EQ(r.column, 'D' - 'A');
+    EXPECT_GT(r.value, 0);
+    // From the position after D the opponent cannot hold it.
+    Position after = p;
+    after.Play('D' - 'A');
+    const SolveResult reply = engine.Solve(after, SearchLimits{});
+    ASSERT_TRUE(reply.solved && reply.exact);
+    EXPECT_EQ(-reply.value, r.value);
+}
+
+// A solve its budget ends says so and names nothing; the level then plays the search's move.
+TEST(EngineSolver, BudgetTooSmallLeavesTheMoveToTheSearch) {
+    Position p;
+    ASSERT_TRUE(p.PlayMoves("FGFFFEEGGHHIJGFGFFGBGBDDGGDAABBDFFIIIJJIICBABBB"));
+    Engine engine(16);
+    SearchLimits limits;
+    limits.maxNodes = 5000;
+    EXPECT_FALSE(engine.Solve(p, limits).solved);
+    std::atomic<bool> stop{true};
+    limits = SearchLimits{};
+    limits.stop = &stop;
+    EXPECT_FALSE(engine.Solve(p, limits).solved);
+    Random random(1);
+    const Choice choice = ChooseColumn(engine, p, kHighestLevel, random, nullptr, 0.001);
+    EXPECT_FALSE(choice.solved);
+    EXPECT_TRUE(choice.searched);
+    EXPECT_TRUE(p.CanPlay(choice.column));
 }
 
 }  // namespace
