@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (and, with --test, those the tests need), then
-# configures and builds into build/ (with --fuzz it only installs the fuzzers' compiler). Safe to
-# run again: it installs only what is missing.
+# configures and builds into build/ (with --fuzz, --web or --web-tests it only installs the
+# fuzzers' or the browser build's tools). Safe to run again: it installs only what is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +12,13 @@ build=yes
 # --fuzz: only the fuzzers' compiler and runtime (scripts/fuzz.sh builds with them itself).
 if [[ "${1:-}" == "--fuzz" ]]; then
     packages+=(clang libclang-rt-dev)
+    build=no
+fi
+# --web: the browser build's compiler (scripts/web.sh builds with it itself); --web-tests: also
+# the browser the web tests drive. Node comes with emscripten where it is not there already.
+if [[ "${1:-}" == "--web" || "${1:-}" == "--web-tests" ]]; then
+    packages+=(emscripten)
+    [[ "${1:-}" == "--web-tests" ]] && packages+=(chromium)
     build=no
 fi
 if [[ "${1:-}" == "--test" ]]; then

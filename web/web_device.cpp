@@ -71,7 +71,20 @@ bool ReadWhole(const std::string& path, std::string& bytes) {
 
 char keyText[64];
 
+const WebDevice* shown = nullptr;  // the device whose picture the canvas holds
+std::vector<uint8_t> frameDump;
+
 }  // namespace
+
+// What the canvas shows, for the page's tests: nine 32-bit numbers (rows, blink on, cursor
+// visible, its row and column, pointer visible, its row and column, cursor phase on) and then
+// each cell's code and attribute; they are rendered again outside and compared.
+extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* WebFrameDump() {
+    frameDump.clear();
+    if (shown == nullptr) return nullptr;
+    shown->Dump(frameDump);
+    return frameDump.data();
+}
 
 // The page asks, as a key goes down, what the key is: 0 the browser's, 1 the PC's, 2 the page's
 // full screen. The key's name is in the buffer WebKeyText gives.
@@ -98,15 +111,20 @@ WebDevice::WebDevice(const GlyphAtlas& atlas, bool mouse)
       mouse_(mouse),
       picture_(kPictureWidth * kPictureHeight, 0),
       rgba_(kPictureWidth * kPictureHeight, 0xFF000000u) {
-    for (const char* name : kKeptFiles) kept_.push_back(Kept{name, "", false});
+    shown = this;
+    for (const char* name : kKeptFiles) kept_.push_back(Kept{name, "", false, false});
     KeepFiles();  // what the storage held is known as kept
 }
 
 bool WebDevice::Present(const Frame& frame) {
     cursorPhase_ = CursorPhaseOn(Now());
-    Draw(frame);
+    // The frame is kept with its own copy of the cells: the canvas keeps showing it after the
+    // program has ended, whatever the PC's memory holds by then.
+    shownVideo_ = *frame.video;
     lastFrame_ = frame;
+    lastFrame_.video = &shownVideo_;
     haveFrame_ = true;
+    Draw(lastFrame_);
     return true;
 }
 
@@ -145,6 +163,22 @@ void WebDevice::Draw(const Frame& frame) {
         }
     }
     WebShow(rgba_.data(), x, y, width, tall);
+}
+
+void WebDevice::Dump(std::vector<uint8_t>& out) const {
+    if (!haveFrame_) return;
+    const Frame& f = lastFrame_;
+    const int32_t header[9] = {f.video->rows, f.blinkOn,       f.cursorVisible,
+                               f.cursorRow,   f.cursorColumn,  f.pointerVisible,
+                               f.pointerRow,  f.pointerColumn, cursorPhase_};
+    const auto* bytes = reinterpret_cast<const uint8_t*>(header);
+    out.assign(bytes, bytes + sizeof header);
+    for (int row = 1; row <= f.video->rows; ++row) {
+        for (int column = 1; column <= kColumns; ++column) {
+            out.push_back(f.video->At(row, column).code);
+            out.push_back(f.video->At(row, column).attr);
+        }
+    }
 }
 
 double WebDevice::Now() {
@@ -230,16 +264,17 @@ void WebDevice::KeepFiles() {
         std::string bytes;
         const std::string path = std::string(kDataFolder) + "/" + file.name;
         if (!ReadWhole(path, bytes)) continue;
-        if (file.known && bytes == file.bytes) continue;
-        const bool first = !file.known;
-        file.known = true;
+        if (file.exists && bytes == file.bytes) continue;
+        const bool first = !file.looked;
+        file.exists = file.looked = true;
         file.bytes = bytes;
-        if (first) continue;
+        if (first) continue;  // what the storage held, put there by the page
         if (!WebKeep(file.name.c_str(), bytes.data(), static_cast<int>(bytes.size()))) {
             // Storage full or refused now: from here on the folder is a read-only disk.
             chmod(kDataFolder, 0555);
         }
     }
+    for (Kept& file : kept_) file.looked = true;
 }
 
 std::string PrepareDataFolder() {

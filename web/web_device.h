@@ -28,8 +28,8 @@ class WebDevice : public Device {
     // Waits for a key or a click (the end of a run), the screen left as it is.
     void WaitForKeyOrClick();
 
-    // The picture last shown (0x00RRGGBB, 720 x 400).
-    const std::vector<uint32_t>& Picture() const { return picture_; }
+    // The frame the canvas shows, as WebFrameDump hands it to the page's tests.
+    void Dump(std::vector<uint8_t>& out) const;
 
   private:
     // Redraws the cells whose look changed and hands the changed rectangle to the canvas.
@@ -46,11 +46,13 @@ class WebDevice : public Device {
     std::vector<CellLook> looks_;
     int rows_ = 0;
     bool haveFrame_ = false;
-    Frame lastFrame_;
+    Frame lastFrame_;  // the frame shown, its cells in shownVideo_
+    VideoMemory shownVideo_;
     bool cursorPhase_ = true;
     struct Kept {
-        std::string name, bytes;
-        bool known = false;
+        std::string name, bytes;  // the bytes last kept (or found at the start)
+        bool exists = false;      // the file was there then
+        bool looked = false;      // the folder has been looked at once
     };
     std::vector<Kept> kept_;
 };

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "computer.h"
+#include "draw.h"
+#include "game.h"
 #include "morvanta.h"
 #include "pc.h"
 #include "web_device.h"
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
     WebSay(complaint.c_str());
     WebDevice device(BakedGlyphs(), !noMouse);
     for (;;) {
+        const std::size_t notesBefore = ExitNotes().size();
         UseComputerSetting(setting);
         SetMouseDisabled(noMouse);
         AttachDevice(&device);
@@ -66,10 +69,14 @@ int main(int argc, char** argv) {
         } catch (const ProgramEnd&) {
         }
         std::string line;
-        for (const std::string& note : ExitNotes()) line += note + " ";
+        for (std::size_t i = notesBefore; i < ExitNotes().size(); ++i) line += ExitNotes()[i] + " ";
         WebSay((line + kEndLine).c_str());
         device.WaitForKeyOrClick();
         WebSay(complaint.c_str());
+        // A new run, as a new start of the program would be.
         ResetGame();
+        ForgetSoundSettingNote();
+        ForgetUnsavedSoundSetting();
+        ForgetTopTenNote();
     }
 }
