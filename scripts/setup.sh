@@ -18,7 +18,11 @@ fi
 # the browser the web tests drive. Node comes with emscripten where it is not there already.
 if [[ "${1:-}" == "--web" || "${1:-}" == "--web-tests" ]]; then
     packages+=(emscripten)
-    [[ "${1:-}" == "--web-tests" ]] && packages+=(chromium)
+    if [[ "${1:-}" == "--web-tests" ]]; then
+        packages+=(chromium)
+        # npm installs the tests' driver (npm ci); node's own package may bring it already.
+        command -v npm >/dev/null 2>&1 || packages+=(npm)
+    fi
     build=no
 fi
 if [[ "${1:-}" == "--test" ]]; then

@@ -45,6 +45,8 @@ cases=(
     "root, two missing|0|no|g++ cmake make pkg-config|-|0|apt-get update -qq;apt-get install -y -qq --no-install-recommends libncurses-dev libsdl2-dev;cmake --build build|-|sudo"
     "user without sudo, nothing missing|1000|no|$all|-|0|cmake --build build|-|apt-get"
     "root, nothing missing, tests|0|no|$all $tests|--test|0|-DMORVANTA_TESTS=ON|-|apt-get"
+    "root, the browser build's compiler missing|0|no|$all|--web|0|apt-get install -y -qq --no-install-recommends emscripten|-|cmake"
+    "root, the browser tests' tools missing|0|no|$all|--web-tests|0|apt-get install -y -qq --no-install-recommends emscripten chromium npm|-|cmake"
 )
 
 for case in "${cases[@]}"; do
