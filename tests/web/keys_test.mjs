@@ -1,0 +1,62 @@
+// The keys the game uses never scroll or navigate the page; the browser keeps its own (reload,
+// the developer tools, its shortcuts with Ctrl); F11 and Alt+Enter are the page's full screen.
+import assert from 'node:assert/strict';
+import {after, before, test} from 'node:test';
+
+import * as web from './support.mjs';
+
+let session;
+before(async () => {
+    session = await web.start();
+});
+after(async () => {
+    await session.stop();
+});
+
+test('the game\'s keys are kept from the page, the browser\'s left to it', async () => {
+    const page = await web.open(session, '', {width: 900, height: 500});
+    await web.waitForText(page, 'P R E S E N T S');
+    // A page long enough to scroll, were the keys let through.
+    await page.evaluate(() => {
+        document.body.style.overflow = 'auto';
+        const tall = document.createElement('div');
+        tall.style.height = '5000px';
+        document.body.appendChild(tall);
+        window.seen = [];
+        window.addEventListener('keydown', (e) => window.seen.push([e.key, e.defaultPrevented]));
+    });
+    const kept = ['ArrowDown', 'ArrowUp', 'ArrowLeft', 'ArrowRight', 'PageDown', 'PageUp', 'End',
+                  'Home', 'Space', 'Backspace', 'Tab', 'Enter', 'F1', 'F3', 'F7', 'F10', 'a', '/',
+                  "'"];
+    for (const key of kept) await page.keyboard.press(key);
+    const seen = await page.evaluate(() => window.seen);
+    assert.equal(seen.length, kept.length);
+    for (const [key, prevented] of seen) assert.ok(prevented, `${key} reached the page`);
+    assert.equal(await page.evaluate(() => window.scrollY), 0);
+    assert.equal(await page.evaluate(() => document.activeElement === document.body), true);
+    await page.evaluate(() => {
+        window.seen = [];
+    });
+    for (const key of ['F5', 'F12']) await page.keyboard.press(key);
+    await page.keyboard.down('Control');
+    await page.keyboard.press('l');
+    await page.keyboard.up('Control');
+    const left = await page.evaluate(() => window.seen.filter(([key]) => key !== 'Control'));
+    assert.deepEqual(left.map(([key, prevented]) => [key, prevented]),
+                     [['F5', false], ['F12', false], ['l', false]]);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+});
+
+test('the picture is the largest whole multiple of 4:3 that fits, without the desktop pointer',
+     async () => {
+    for (const [width, height, scale] of [[800, 700, 1], [1600, 1300, 2], [2300, 1800, 3]]) {
+        const page = await web.open(session, '', {width, height});
+        const box = await (await page.$('#picture')).boundingBox();
+        assert.deepEqual([box.width, box.height], [720 * scale, 540 * scale], `${width} x ${height}`);
+        assert.equal(await page.$eval('#picture', (c) => getComputedStyle(c).cursor), 'none');
+        assert.equal(await page.$eval('#picture', (c) => getComputedStyle(c).imageRendering),
+                     'pixelated');
+        await page.close();
+    }
+});
