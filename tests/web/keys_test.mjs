@@ -37,13 +37,14 @@ test('the game\'s keys are kept from the page, the browser\'s left to it', async
     await page.evaluate(() => {
         window.seen = [];
     });
-    for (const key of ['F5', 'F12']) await page.keyboard.press(key);
-    await page.keyboard.down('Control');
-    await page.keyboard.press('l');
-    await page.keyboard.up('Control');
-    const left = await page.evaluate(() => window.seen.filter(([key]) => key !== 'Control'));
-    assert.deepEqual(left.map(([key, prevented]) => [key, prevented]),
-                     [['F5', false], ['F12', false], ['l', false]]);
+    // The browser's own keys, dispatched as the page would see them (so that F5 reloads nothing).
+    const left = await page.evaluate(() => [['F5', {}], ['F12', {}], ['l', {ctrlKey: true}],
+                                            ['r', {metaKey: true}]].map(([key, more]) => {
+        const event = new KeyboardEvent('keydown', {key, cancelable: true, bubbles: true, ...more});
+        window.dispatchEvent(event);
+        return [key, event.defaultPrevented];
+    }));
+    assert.deepEqual(left, [['F5', false], ['F12', false], ['l', false], ['r', false]]);
     assert.deepEqual(page.errors, []);
     await page.close();
 });
