@@ -222,11 +222,13 @@ var Module = (function() {
         // timeline anchored afresh when nothing is queued. Before audio has started, nothing.
         webTone: function(now, start, frequency, seconds) {
             if (!audio || audio.state === 'closed') return;
-            if (deviceEnd <= now) {
+            // The timeline is anchored afresh only when nothing is left on it to play: the PC
+            // hands a tone over as the one before it ends, which the audio plays `latency` later.
+            if (audio.currentTime >= audioBase + (deviceEnd - deviceBase)) {
                 deviceBase = now;
                 audioBase = audio.currentTime + latency;
             }
-            deviceEnd = start + seconds;
+            deviceEnd = Math.max(deviceEnd, start + seconds);
             if (!(frequency > 0) || !(seconds > 0)) return;
             var begin = audioBase + (start - deviceBase);
             var oscillator = audio.createOscillator();
@@ -245,7 +247,7 @@ var Module = (function() {
             };
         },
         webSilence: function() {
-            deviceEnd = 0;
+            deviceEnd = deviceBase;
             voices.forEach(function(oscillator) {
                 try {
                     oscillator.stop();
