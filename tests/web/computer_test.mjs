@@ -56,10 +56,10 @@ test('a level-5 game against the computer keeps the page\'s thread free', async 
     assert.ok(moves >= 4, `the computer answered ${moves} moves`);
     assert.deepEqual(tasks, [], 'tasks over 50 ms on the page\'s thread');
     // The watch itself sees a task that is long.
-    await page.evaluate(() => {
+    await page.evaluate(() => setTimeout(() => {
         const start = performance.now();
         while (performance.now() - start < 80) {}
-    });
+    }, 0));
     await page.waitForFunction((t) => window.longTasks.some((task) => task.start >= t), {}, from);
     assert.deepEqual(page.errors, []);
     await page.close();
