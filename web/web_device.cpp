@@ -3,14 +3,13 @@
 #include "web_device.h"
 
 #include <emscripten.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "pc_timer.h"
 #include "web_keys.h"
@@ -61,12 +60,21 @@ DomKey KeyOf(const char* key, int modifiers) {
 
 // The file's bytes; false when it cannot be read (or is no regular file).
 bool ReadWhole(const std::string& path, std::string& bytes) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    bytes.clear();
+    char buffer[4096];
+    for (ssize_t got; ok && (got = read(fd, buffer, sizeof buffer)) != 0;) {
+        if (got < 0) {
+            ok = false;
+        } else {
+            bytes.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    close(fd);
+    return ok;
 }
 
 char keyText[64];

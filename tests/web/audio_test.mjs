@@ -80,10 +80,18 @@ test('tones as the PC timer makes them, only once a key has been pressed', async
     const before = (await page.evaluate(() => window.audioRecord.tones)).length;
     // A key that is no answer: the refusal warble.
     await web.press(page, 'x');
-    await page.waitForFunction((n) => window.audioRecord.tones.length >= n + 7, {}, before);
+    // (The question's own tones may still be coming: the warble starts at its first 1260 Hz.)
+    const first = (tones) => tones.findIndex((t, i) => i >= before &&
+                                             Math.abs(t.frequency - 1193182 / 947) < 1e-6);
+    await page.waitForFunction((n) => {
+        const tones = window.audioRecord.tones;
+        const i = tones.findIndex((t, k) => k >= n && Math.abs(t.frequency - 1193182 / 947) < 1e-6);
+        return i >= 0 && tones.length >= i + 7;
+    }, {}, before);
     const record = await page.evaluate(() => window.audioRecord);
     assert.equal(record.contexts, 1);
-    const warble = record.tones.slice(before, before + 7);
+    const at = first(record.tones);
+    const warble = record.tones.slice(at, at + 7);
     warble.forEach((tone, i) => {
         assert.equal(tone.type, 'square');
         assert.ok(Math.abs(tone.frequency - timer(i % 2 ? 1530 : 1260)) < 1e-6, `tone ${i}`);
