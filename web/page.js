@@ -172,7 +172,9 @@ var Module = (function() {
         printErr: function(text) { console.error(text); },
         webStorageRefused: refused,
 
+        firstFrame: null,  // when the first picture was shown (performance.now())
         webShow: function(pixels, x, y, width, height) {
+            if (Module.firstFrame === null) Module.firstFrame = performance.now();
             var image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, 720 * 400 * 4),
                                       720, 400);
             context.putImageData(image, 0, 0, x, y, width, height);

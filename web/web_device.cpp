@@ -87,6 +87,11 @@ std::vector<uint8_t> frameDump;
 // What the canvas shows, for the page's tests: nine 32-bit numbers (rows, blink on, cursor
 // visible, its row and column, pointer visible, its row and column, cursor phase on) and then
 // each cell's code and attribute; they are rendered again outside and compared.
+// Draws every cell again (the benchmark's full frame).
+extern "C" EMSCRIPTEN_KEEPALIVE void WebRedrawAll() {
+    if (shown != nullptr) const_cast<WebDevice*>(shown)->RedrawAll();
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* WebFrameDump() {
     frameDump.clear();
     if (shown == nullptr) return nullptr;
@@ -140,9 +145,8 @@ void WebDevice::Draw(const Frame& frame) {
     const int rows = frame.video->rows;
     if (rows != rows_) {
         rows_ = rows;
-        looks_.assign(static_cast<std::size_t>(rows) * kColumns, CellLook{});
-        looks_[0].code = 1;  // no cell is known: every one is drawn
-        std::fill(looks_.begin(), looks_.end(), CellLook{1, 0xFF, true, true});
+        // No cell is known: a look no cell can have (a look's blink bit is always clear).
+        looks_.assign(static_cast<std::size_t>(rows) * kColumns, CellLook{1, 0xFF, true, true});
     }
     int top = rows + 1, bottom = 0, left = kColumns + 1, right = 0;
     for (int row = 1; row <= rows; ++row) {
@@ -171,6 +175,12 @@ void WebDevice::Draw(const Frame& frame) {
         }
     }
     WebShow(rgba_.data(), x, y, width, tall);
+}
+
+void WebDevice::RedrawAll() {
+    if (!haveFrame_) return;
+    rows_ = 0;  // no cell known
+    Draw(lastFrame_);
 }
 
 void WebDevice::Dump(std::vector<uint8_t>& out) const {

@@ -28,6 +28,8 @@ class WebDevice : public Device {
     // Waits for a key or a click (the end of a run), the screen left as it is.
     void WaitForKeyOrClick();
 
+    // Draws every cell of the frame shown again.
+    void RedrawAll();
     // The frame the canvas shows, as WebFrameDump hands it to the page's tests.
     void Dump(std::vector<uint8_t>& out) const;
 
