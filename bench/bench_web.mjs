@@ -70,7 +70,7 @@ const frames = await page.evaluate(() => {
     }
     return times;
 });
-console.log(`A full frame (all 2000 cells rendered and put on the canvas): ` +
+console.log(`A full frame (all 2000 cells of the title rendered and put on the canvas): ` +
             `${median(frames).toFixed(2)} ms (median of ${frames.length})`);
 
 // Callbacks a second on a screen, over `seconds`.

@@ -35,7 +35,7 @@ async function storedFile(page, name) {
 }
 
 test('a whole game by keys and clicks, each screen as the window renderer draws it', async () => {
-    const page = await web.open(session);
+    const page = await web.open(session, '', {width: 960, height: 680});
     await web.waitForText(page, 'P R E S E N T S');
     await assertCanvasIsTheRenderers(page, 'the title');
     // No click first: the keys go to the game.
@@ -66,6 +66,10 @@ test('a whole game by keys and clicks, each screen as the window renderer draws 
     }
     await web.waitForText(page, 'W I N N E R');
     await assertCanvasIsTheRenderers(page, 'the winner banner on the board');
+    // The README's picture of the page (scripts/screenshots.sh asks for it).
+    if (process.env.MORVANTA_WEB_PICTURE) {
+        await page.screenshot({path: process.env.MORVANTA_WEB_PICTURE});
+    }
     await web.press(page, 'Space');
     await web.waitForText(page, '[ Q ]  QUIT');
     await web.clickCell(page, 42, 10);
