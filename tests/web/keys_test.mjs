@@ -1,5 +1,6 @@
 // The keys the game uses never scroll or navigate the page; the browser keeps its own (reload,
-// the developer tools, its shortcuts with Ctrl); F11 and Alt+Enter are the page's full screen.
+// the developer tools, its shortcuts with Ctrl); F11, Alt+Enter and the button are the page's full
+// screen; the picture's size on the page.
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
@@ -60,4 +61,29 @@ test('the picture is the largest whole multiple of 4:3 that fits, without the de
                      'pixelated');
         await page.close();
     }
+});
+
+test('F11, Alt+Enter and the button take the picture to full screen and back', async () => {
+    const page = await web.open(session, '', {width: 1000, height: 700});
+    await web.waitForText(page, 'P R E S E N T S');
+    const full = () => page.evaluate(() => document.fullscreenElement?.id ?? null);
+    const settle = () => new Promise((done) => setTimeout(done, 300));
+    await page.keyboard.press('F11');
+    await settle();
+    assert.equal(await full(), 'stage');
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('Enter');
+    await page.keyboard.up('Alt');
+    await settle();
+    assert.equal(await full(), null);
+    await page.click('#full');
+    await settle();
+    assert.equal(await full(), 'stage');
+    // The button gives the keys back to the game: Space is not a press of it again.
+    assert.equal(await page.evaluate(() => document.activeElement === document.body), true);
+    await web.press(page, 'Space');
+    await web.waitForText(page, 'S = START NOW');
+    assert.equal(await full(), 'stage');
+    assert.deepEqual(page.errors, []);
+    await page.close();
 });
