@@ -95,3 +95,33 @@ test('a whole game by keys and clicks, each screen as the window renderer draws 
     assert.equal(await page.evaluate(() => document.getElementById('line').textContent), '');
     assert.deepEqual(page.errors, []);
 });
+
+test('Esc during a fall ends the game there; a click starts it again from the title', async () => {
+    const page = await web.open(session, '?no-mouse');
+    await web.waitForText(page, 'P R E S E N T S');
+    await web.press(page, 'Space');
+    await web.waitForText(page, 'S = START NOW');
+    await web.press(page, 's');
+    await web.waitForText(page, 'S H A R E W A R E');
+    await web.press(page, 'Space');
+    await web.waitForText(page, 'G A M E   O P T I O N S');
+    // Without a mouse driver the game asks no mouse question.
+    await web.press(page, 'a');
+    await web.waitForText(page, '1ST PLAYER\'S NAME');
+    await web.type(page, 'ann');
+    await web.press(page, 'Enter');
+    await web.waitForText(page, '2ND PLAYER\'S NAME');
+    await web.type(page, 'bob');
+    await web.press(page, 'Enter');
+    await web.waitForText(page, 'ENTER A SELECTION');
+    await web.press(page, 'f', 'Enter', 'Escape');
+    await page.waitForFunction(() => document.getElementById('line').textContent.includes(
+        'Press a key or click to start again'));
+    const last = await web.screen(page);
+    assert.match(last.lines.join('\n'), /ENTER A SELECTION/);
+    await assertCanvasIsTheRenderers(page, 'the screen the game ended on');
+    await web.clickCell(page, 10, 40);
+    await web.waitForText(page, 'P R E S E N T S');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+});
