@@ -13,7 +13,7 @@
 #include "console.h"
 #include "engine.h"
 #include "game.h"
-#include "morvanta.h"
+#include "record.h"
 #include "thinking.h"
 
 namespace {
