@@ -15,11 +15,11 @@ if [[ "${1:-}" == "--fuzz" ]]; then
     build=no
 fi
 # --web: the browser build's compiler (scripts/web.sh builds with it itself); --web-tests: also
-# the browser the web tests drive. Node comes with emscripten where it is not there already.
+# the browsers the web tests drive. Node comes with emscripten where it is not there already.
 if [[ "${1:-}" == "--web" || "${1:-}" == "--web-tests" ]]; then
     packages+=(emscripten)
     if [[ "${1:-}" == "--web-tests" ]]; then
-        packages+=(chromium)
+        packages+=(chromium firefox-esr)
         # npm installs the tests' driver (npm ci); node's own package may bring it already.
         command -v npm >/dev/null 2>&1 || packages+=(npm)
     fi

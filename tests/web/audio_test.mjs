@@ -78,16 +78,20 @@ test('tones as the PC timer makes them, only once a key has been pressed', async
     await web.press(page, 'a');
     await web.waitForText(page, 'Y = YES      N = NO');
     const before = (await page.evaluate(() => window.audioRecord.tones)).length;
-    // A key that is no answer: the refusal warble.
-    await web.press(page, 'x');
-    // (The question's own tones may still be coming: the warble starts at its first 1260 Hz.)
+    // A key that is no answer: the refusal warble. (A key pressed while the question is still
+    // being drawn is dropped with the keys before it, so it is pressed again until heard.)
     const first = (tones) => tones.findIndex((t, i) => i >= before &&
                                              Math.abs(t.frequency - 1193182 / 947) < 1e-6);
-    await page.waitForFunction((n) => {
-        const tones = window.audioRecord.tones;
-        const i = tones.findIndex((t, k) => k >= n && Math.abs(t.frequency - 1193182 / 947) < 1e-6);
-        return i >= 0 && tones.length >= i + 7;
-    }, {}, before);
+    for (let attempt = 0;; ++attempt) {
+        await web.press(page, 'x');
+        const heard = await page.waitForFunction((n) => {
+            const tones = window.audioRecord.tones;
+            const i = tones.findIndex((t, k) => k >= n && Math.abs(t.frequency - 1193182 / 947) < 1e-6);
+            return i >= 0 && tones.length >= i + 7;
+        }, {timeout: 5000}, before).then(() => true, () => false);
+        if (heard) break;
+        assert.ok(attempt < 5, 'no warble after a key that is no answer');
+    }
     const record = await page.evaluate(() => window.audioRecord);
     assert.equal(record.contexts, 1);
     const at = first(record.tones);

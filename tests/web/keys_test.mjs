@@ -27,7 +27,7 @@ test('the game\'s keys are kept from the page, the browser\'s left to it', async
         window.addEventListener('keydown', (e) => window.seen.push([e.key, e.defaultPrevented]));
     });
     const kept = ['ArrowDown', 'ArrowUp', 'ArrowLeft', 'ArrowRight', 'PageDown', 'PageUp', 'End',
-                  'Home', 'Space', 'Backspace', 'Tab', 'Enter', 'F1', 'F3', 'F7', 'F10', 'a', '/',
+                  'Home', ' ', 'Backspace', 'Tab', 'Enter', 'F1', 'F3', 'F7', 'F10', 'a', '/',
                   "'"];
     for (const key of kept) await page.keyboard.press(key);
     const seen = await page.evaluate(() => window.seen);

@@ -12,12 +12,19 @@ import {serve} from '../../web/serve.mjs';
 
 export const site = process.env.MORVANTA_WEB_SITE;
 export const renderFrame = process.env.MORVANTA_RENDER_FRAME;
+// The browser: Debian's chromium, or with MORVANTA_WEB_BROWSER=firefox Debian's firefox-esr
+// (through WebDriver BiDi).
+export const firefox = process.env.MORVANTA_WEB_BROWSER === 'firefox';
 export const chromium = process.env.MORVANTA_CHROMIUM || '/usr/bin/chromium';
 
 // A browser and the site; stop() ends both.
 export async function start() {
     const server = await serve(site);
-    const browser = await puppeteer.launch({
+    const browser = await puppeteer.launch(firefox ? {
+        browser: 'firefox',
+        executablePath: process.env.MORVANTA_FIREFOX || '/usr/bin/firefox-esr',
+        headless: true,
+    } : {
         executablePath: chromium,
         headless: true,
         args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
@@ -94,7 +101,8 @@ export async function clickCell(page, row, column) {
 }
 
 export async function press(page, ...keys) {
-    for (const key of keys) await page.keyboard.press(key);
+    // ' ' is the space bar's name in either protocol ("Space" in Chromium's alone).
+    for (const key of keys) await page.keyboard.press(key === 'Space' ? ' ' : key);
 }
 
 export async function type(page, text) {
