@@ -55,7 +55,7 @@ await page.evaluateOnNewDocument(countCallbacks);
 const loads = [];
 for (let i = 0; i < 7; ++i) {
     await page.goto(base, {waitUntil: 'load'});
-    await page.waitForFunction(() => Module.firstFrame !== null, {polling: 5});
+    await page.waitForFunction(() => typeof Module !== 'undefined' && Module.firstFrame != null, {polling: 5});
     loads.push(await page.evaluate(() => Module.firstFrame));
 }
 console.log(`Load to first frame: ${median(loads).toFixed(0)} ms (median of ${loads.length}; ` +
@@ -94,7 +94,7 @@ await waitFor('P R E S E N T S');
 const keys = [];
 for (let i = 0; i < 5; ++i) {
     await page.goto(base, {waitUntil: 'load'});
-    await page.waitForFunction(() => Module.firstFrame !== null, {polling: 5});
+    await page.waitForFunction(() => typeof Module !== 'undefined' && Module.firstFrame != null, {polling: 5});
     await waitFor('P R E S E N T S');
     await new Promise((done) => setTimeout(done, 300));
     await page.evaluate(() => {

@@ -52,9 +52,11 @@ export async function open(session, query = '', {width = 1280, height = 900, bef
     return page;
 }
 
+// Waits for the program's first picture on the canvas. (Its exports are not called before: one
+// called before the module is instantiated throws, and the wait would never end.)
 export async function waitForFrame(page) {
-    await page.waitForFunction(() => typeof Module !== 'undefined' && Module._WebFrameDump &&
-                                     Module._WebFrameDump() !== 0, {polling: 20});
+    await page.waitForFunction(() => typeof Module !== 'undefined' && Module.firstFrame != null,
+                               {polling: 20});
 }
 
 // The screen's rows as text (CP437 codes below 128 as they are, others as '?'), and its rows.
