@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Regenerates the README's pictures, docs/title.png, docs/board.png and docs/winner.png: the
+# Regenerates the README's pictures, docs/title.png, docs/board.png and docs/winner.png (and
+# docs/web.png, the browser version's page, taken by its test): the
 # game is run on the headless device with scripted keys, its screens are rendered by the window
 # device's renderer (build/pictures) and ImageMagick scales them to the monitor's 4:3 aspect
 # with whole pixels. Builds what is missing first.
@@ -24,3 +25,14 @@ for name in title board winner; do
         -define png:exclude-chunks=date,time "docs/$name.png"
     echo "docs/$name.png"
 done
+
+# The page of the browser version, as its test of a whole game shows it in headless Chromium
+# (needs scripts/web.sh --build and npm ci).
+if [[ -f build-web/site/morvanta.wasm && -d node_modules/puppeteer-core ]]; then
+    cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target render_frame >/dev/null
+    MORVANTA_WEB_SITE=$PWD/build-web/site MORVANTA_RENDER_FRAME=$PWD/build/render_frame \
+        MORVANTA_WEB_PICTURE=$PWD/docs/web.png bash tests/web/run.sh tests/web/game_test.mjs >/dev/null
+    echo "docs/web.png"
+else
+    echo "screenshots.sh: docs/web.png not made: scripts/web.sh --build and npm ci first" >&2
+fi

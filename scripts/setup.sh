@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (and, with --test, those the tests need), then
-# configures and builds into build/ (with --fuzz it only installs the fuzzers' compiler, with
-# --package only what scripts/package.sh needs to build the Debian package). Safe to run again:
-# it installs only what is missing.
+# configures and builds into build/ (with --fuzz, --web or --web-tests it only installs the
+# fuzzers' or the browser build's tools, with --package only what scripts/package.sh needs to
+# build the Debian package). Safe to run again: it installs only what is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,6 +19,17 @@ fi
 # build runs (debian/control's Build-Depends).
 if [[ "${1:-}" == "--package" ]]; then
     packages+=(debhelper dpkg-dev fakeroot libgtest-dev libvterm-dev)
+    build=no
+fi
+# --web: the browser build's compiler (scripts/web.sh builds with it itself); --web-tests: also
+# the browsers the web tests drive. Node comes with emscripten where it is not there already.
+if [[ "${1:-}" == "--web" || "${1:-}" == "--web-tests" ]]; then
+    packages+=(emscripten)
+    if [[ "${1:-}" == "--web-tests" ]]; then
+        packages+=(chromium firefox-esr)
+        # npm installs the tests' driver (npm ci); node's own package may bring it already.
+        command -v npm >/dev/null 2>&1 || packages+=(npm)
+    fi
     build=no
 fi
 if [[ "${1:-}" == "--test" ]]; then

@@ -50,6 +50,14 @@ echo "== format"
 files=$(git ls-files '*.cpp' '*.h' 2>/dev/null || find console src tests bench -name '*.cpp' -o -name '*.h')
 clang-format --dry-run --Werror $files
 
+# The browser version: built with emscripten, its tests (ctest label web) driven through
+# puppeteer-core (pinned in package-lock.json) in Debian's chromium; no browser is downloaded.
+step="browser build"
+echo "== browser build"
+bash scripts/setup.sh --web-tests
+bash scripts/web.sh --build
+PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
+
 step=tests
 echo "== tests"
 run_ctest build -j "$jobs"

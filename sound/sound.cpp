@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr double kTimerClock = 1193182.0;
 constexpr double kRampSeconds = 0.002;  // fade at the edges of sound, so they do not click
 constexpr float kVolume = 0.2f;
 
@@ -53,13 +52,6 @@ class SignalsBlocked {
 };
 
 }  // namespace
-
-double PcTimerFrequency(double hz) {
-    if (!(hz > 0)) return 0;
-    double divisor = std::round(kTimerClock / hz);
-    if (divisor < 1 || divisor > 65536) return 0;
-    return kTimerClock / divisor;
-}
 
 // ---- SquareWave -----------------------------------------------------------------------------
 

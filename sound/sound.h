@@ -7,9 +7,7 @@
 #include <deque>
 #include <mutex>
 
-// The frequency the PC's timer produces when asked for `hz`: its 1193182 Hz clock divided by
-// a whole 16-bit divisor. 0 for a frequency it cannot make (a rest).
-double PcTimerFrequency(double hz);
+#include "pc_timer.h"
 
 class SquareWave {
   public:

@@ -1,34 +1,27 @@
-// The computer's turn: the engine searches in a worker thread while the game waits in the
-// console (so blinking, input, signals and resizing go on), then the column is shown and
+// The computer's turn: the engine searches beside the game (thinking.h) while the game waits in
+// the console (so blinking, input, signals and resizing go on), then the column is shown and
 // counted as a person's would be. Only this thread calls the console.
 #include "computer.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <future>
 #include <optional>
 #include <random>
-#include <thread>
 
 #include "console.h"
 #include "engine.h"
 #include "game.h"
-#include "morvanta.h"
 #include "printable.h"
+#include "record.h"
+#include "thinking.h"
 
 namespace {
 
-constexpr int kLeastMilliseconds = 500;  // so a person can follow
-constexpr int kWaitSliceMilliseconds = 10;
-constexpr int kLetterMilliseconds = 300;  // the letter in the field before the piece falls
-
-Engine& TheEngine() {
-    static Engine engine(20);
-    return engine;
-}
+constexpr int kLeastMilliseconds = 500;     // so a person can follow
+constexpr int kWaitSliceMilliseconds = 10;  // between the questions to the search
+constexpr int kLetterMilliseconds = 300;    // the letter in the field before the piece falls
 
 std::optional<Random> computerRandom;  // made from the seed at the first move
 
@@ -63,40 +56,6 @@ bool ReadNumber(const char* text, long long from, long long to, long long& value
     value = std::strtoll(text, &end, 10);
     return errno == 0 && *end == '\0' && value >= from && value <= to && text[0] != ' ';
 }
-
-// The worker's search, stopped and joined however the turn is left (a signal unwinds through
-// the console's waits).
-class Thinking {
-  public:
-    Thinking(const Position& position, int level) {
-        std::packaged_task<int()> task([this, position, level] {
-            return ChooseColumn(TheEngine(), position, level, TheRandom(), &stop_).column;
-        });
-        result_ = task.get_future();
-        worker_ = std::thread(std::move(task));
-    }
-    ~Thinking() {
-        stop_ = true;
-        if (worker_.joinable()) worker_.join();
-    }
-    Thinking(const Thinking&) = delete;
-    Thinking& operator=(const Thinking&) = delete;
-
-    // Waits a little in real time for the column; true once it is there.
-    bool Ready() {
-        return result_.wait_for(std::chrono::milliseconds(kWaitSliceMilliseconds)) ==
-               std::future_status::ready;
-    }
-    int Column() {
-        worker_.join();
-        return result_.get();
-    }
-
-  private:
-    std::atomic<bool> stop_{false};
-    std::future<int> result_;
-    std::thread worker_;
-};
 
 }  // namespace
 
@@ -166,7 +125,7 @@ void PlayComputerTurn(std::string& columnChoice) {
     ShowComputerPrompt();
     int column = -1;
     {
-        Thinking thinking(PositionOfGame(), Computer().level);
+        Thinking thinking(PositionOfGame(), Computer().level, TheRandom());
         int waited = 0;
         bool ready = false;
         while (!ready || waited < kLeastMilliseconds) {
@@ -181,5 +140,5 @@ void PlayComputerTurn(std::string& columnChoice) {
 }
 
 void ForgetComputerGame() {
-    if (Computer().player != 0) TheEngine().Clear();
+    if (Computer().player != 0) ForgetEngineGame();
 }

@@ -7,7 +7,7 @@
 
 #include "console.h"
 #include "draw.h"
-#include "morvanta.h"
+#include "record.h"
 #include "screen_text.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "console.h"
 #include "draw.h"
-#include "morvanta.h"
 #include "moussubs.h"
+#include "record.h"
 #include "screen_text.h"
 
 namespace {

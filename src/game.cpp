@@ -4,8 +4,8 @@
 
 #include "console.h"
 #include "draw.h"
-#include "morvanta.h"
 #include "moussubs.h"
+#include "record.h"
 #include "screen_text.h"
 
 namespace {

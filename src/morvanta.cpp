@@ -1,8 +1,5 @@
-// The program flow: title, options, games and their turns; the board record and the drop of a
-// piece; the winner banner; the refusal sound.
+// The program flow: title, options, games and their turns; the drop of a piece.
 #include "morvanta.h"
-
-#include <cmath>
 
 #include "computer.h"
 #include "console.h"
@@ -176,39 +173,7 @@ void DrawBlock(int16_t row, int16_t column, int16_t colour, char code = kFullBlo
     WriteScreenText({row, column, colour, 0, std::string(1, code)});
 }
 
-// ---- The winner banner ----
-
-const ScreenText kBanner[] = {
-    {34, 4, 20, 7, "* * * * * * * * * * *"}, {36, 4, 20, 7, "*                   *"},
-    {38, 4, 20, 7, "*                   *"}, {40, 4, 20, 7, "*                   *"},
-    {42, 4, 20, 7, "*                   *"}, {44, 4, 20, 7, "* * * * * * * * * * *"},
-    {36, 6, 0, 7, " M O R V A N T A "},      {38, 6, 0, 7, "   W I N N E R   "},
-    {42, 6, 0, 7, " (HIT SPACE BAR) "},
-};
-constexpr int16_t kWinnerNameRow = 40;
-
-// Three rising sweeps, 550 to 2000 Hz in steps of 10, each tone 300 / f ticks long.
-void PlayFanfare() {
-    for (int sweep = 0; sweep < 3; ++sweep) {
-        for (int frequency = 550; frequency <= 2000; frequency += 10) {
-            PlayTone(frequency, 300.0 / frequency);
-        }
-    }
-}
-
-// Any key at all goes on; it is used up.
-void WaitForAnyKey() {
-    while (PollKey().empty()) {
-    }
-}
-
 }  // namespace
-
-// The game's record (one for the whole run).
-GameState& Game() {
-    static GameState game;
-    return game;
-}
 
 // The whole program: the title once, then the options menu and games until the program ends.
 void RunGame() {
@@ -240,16 +205,6 @@ void PlayGame() {
     const bool tie = game.moveCount == kBoardCells && game.winMark.empty();
     // The top ten is of people: after the computer's win the table shows with nothing entered.
     if (!tie) ShowTopTen(ComputerPlays(game.currentPlayer) ? 0 : game.moveCount);
-}
-
-// Clears the record for the next game; soundOff and mousePresent keep their values.
-void ResetGame() {
-    GameState& game = Game();
-    const int16_t soundOff = game.soundOff;
-    const int16_t mousePresent = game.mousePresent;
-    game = GameState{};
-    game.soundOff = soundOff;
-    game.mousePresent = mousePresent;
 }
 
 // Fills the lowest free cell of the column (its height already counts the piece) and shows it.
@@ -293,41 +248,4 @@ void DropPiece() {
     }
     DrawBlock(screenRow, screenColumn, colour, code);
     if (game.soundOff == 0) PlayTone(12000, 2);
-}
-
-// The starred banner with the winner's name, the fanfare, a key, then the end-of-game menu.
-void AnnounceWinner() {
-    GameState& game = Game();
-    ClearSidePanel();
-    const std::string& name = game.playerName[game.currentPlayer == 1 ? 1 : 2];
-    for (const ScreenText& line : kBanner) WriteScreenText(line);
-    WriteScreenText(
-        {kWinnerNameRow, CentredColumn(17, static_cast<int>(name.size()), 6), 4, 7, name});
-    if (game.soundOff == 0) PlayFanfare();
-    WaitForAnyKey();
-    AskEndOfGame();
-    game.winMark = "NO";
-}
-
-// The refusal warble: seven one-tick tones, 1260 and 1530 Hz alternating.
-void ErrorBeep() {
-    for (int tone = 0; tone < 7; ++tone) PlayTone(tone % 2 == 0 ? 1260 : 1530, 1);
-}
-
-// Upper-cases the letters a..z and nothing else.
-std::string UpperCase(const std::string& text) {
-    std::string upper = text;
-    for (char& ch : upper) {
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    }
-    return upper;
-}
-
-// The start column of a centred text, a half rounded to the even neighbour; never below 1.
-int16_t CentredColumn(double span, int length, double offset) {
-    const double exact = (span - length) / 2 + offset;
-    double rounded = std::floor(exact);
-    const double fraction = exact - rounded;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(rounded, 2.0) != 0)) rounded += 1;
-    return static_cast<int16_t>(rounded < 1 ? 1 : rounded);
 }

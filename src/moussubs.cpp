@@ -2,7 +2,7 @@
 #include "moussubs.h"
 
 #include "console.h"
-#include "morvanta.h"
+#include "record.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "console.h"
 #include "draw.h"
 #include "game.h"
-#include "morvanta.h"
 #include "moussubs.h"
+#include "record.h"
 #include "screen_text.h"
 
 namespace {

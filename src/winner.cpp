@@ -1,10 +1,14 @@
-// The four-in-a-row check. Each cell has a fixed list of the lines of four through it, built
-// once from the rule: horizontal and both diagonals through the cell at each of its four places,
-// and the one vertical line running down from it (the cell just filled is always the top piece
-// of its column, so no vertical line can reach above it).
+// The four-in-a-row check and the winner banner. Each cell has a fixed list of the lines of four
+// through it, built once from the rule: horizontal and both diagonals through the cell at each of
+// its four places, and the one vertical line running down from it (the cell just filled is always
+// the top piece of its column, so no vertical line can reach above it).
 #include "winner.h"
 
-#include "morvanta.h"
+#include "console.h"
+#include "draw.h"
+#include "game.h"
+#include "record.h"
+#include "screen_text.h"
 
 namespace {
 
@@ -42,6 +46,32 @@ LineTable BuildLineTable() {
     return table;
 }
 
+// ---- The winner banner ----
+
+const ScreenText kBanner[] = {
+    {34, 4, 20, 7, "* * * * * * * * * * *"}, {36, 4, 20, 7, "*                   *"},
+    {38, 4, 20, 7, "*                   *"}, {40, 4, 20, 7, "*                   *"},
+    {42, 4, 20, 7, "*                   *"}, {44, 4, 20, 7, "* * * * * * * * * * *"},
+    {36, 6, 0, 7, " M O R V A N T A "},      {38, 6, 0, 7, "   W I N N E R   "},
+    {42, 6, 0, 7, " (HIT SPACE BAR) "},
+};
+constexpr int16_t kWinnerNameRow = 40;
+
+// Three rising sweeps, 550 to 2000 Hz in steps of 10, each tone 300 / f ticks long.
+void PlayFanfare() {
+    for (int sweep = 0; sweep < 3; ++sweep) {
+        for (int frequency = 550; frequency <= 2000; frequency += 10) {
+            PlayTone(frequency, 300.0 / frequency);
+        }
+    }
+}
+
+// Any key at all goes on; it is used up.
+void WaitForAnyKey() {
+    while (PollKey().empty()) {
+    }
+}
+
 }  // namespace
 
 // The lines of four through one cell (an index outside the board has none).
@@ -70,4 +100,18 @@ void CheckForWin() {
             return;
         }
     }
+}
+
+// The starred banner with the winner's name, the fanfare, a key, then the end-of-game menu.
+void AnnounceWinner() {
+    GameState& game = Game();
+    ClearSidePanel();
+    const std::string& name = game.playerName[game.currentPlayer == 1 ? 1 : 2];
+    for (const ScreenText& line : kBanner) WriteScreenText(line);
+    WriteScreenText(
+        {kWinnerNameRow, CentredColumn(17, static_cast<int>(name.size()), 6), 4, 7, name});
+    if (game.soundOff == 0) PlayFanfare();
+    WaitForAnyKey();
+    AskEndOfGame();
+    game.winMark = "NO";
 }

@@ -1,4 +1,5 @@
-// The four-in-a-row check: only the lines of four through the cell just filled.
+// The four-in-a-row check: only the lines of four through the cell just filled; and the winner
+// banner it calls.
 #pragma once
 
 #include <array>
@@ -13,3 +14,6 @@ const std::vector<Line>& LinesThrough(int cellIndex);
 
 // Calls AnnounceWinner once when the piece in lastCell completes a line.
 void CheckForWin();
+
+// The starred banner, the fanfare, a key, then the end-of-game menu.
+void AnnounceWinner();

@@ -10,6 +10,7 @@
 #include "support/game_fixture.h"
 #include "support/helpers.h"
 #include "support/test_names.h"
+#include "winner.h"
 
 TEST(UpperCase, ChangesOnlyTheLettersAToZ) {
     EXPECT_EQ(UpperCase("ann"), "ANN");

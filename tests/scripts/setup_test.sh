@@ -46,6 +46,8 @@ cases=(
     "user without sudo, nothing missing|1000|no|$all|-|0|cmake --build build|-|apt-get"
     "root, nothing missing, tests|0|no|$all $tests|--test|0|-DMORVANTA_TESTS=ON|-|apt-get"
     "root, packaging tools missing|0|no|$all libgtest-dev libvterm-dev|--package|0|apt-get install -y -qq --no-install-recommends debhelper dpkg-dev fakeroot|-|cmake"
+    "root, the browser build's compiler missing|0|no|$all|--web|0|apt-get install -y -qq --no-install-recommends emscripten|-|cmake"
+    "root, the browser tests' tools missing|0|no|$all|--web-tests|0|apt-get install -y -qq --no-install-recommends emscripten chromium firefox-esr npm|-|cmake"
 )
 
 for case in "${cases[@]}"; do

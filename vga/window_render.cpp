@@ -1,9 +1,11 @@
 // The VGA text picture, drawn cell by cell from the glyph atlas into a pixel buffer.
 #include "window_render.h"
 
-#include <SDL.h>
-
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -71,16 +73,32 @@ void RenderFrame(const Frame& frame, const GlyphAtlas& atlas, bool cursorPhaseOn
 }
 
 bool SavePicture(const uint32_t* pixels, const std::string& path, std::string& error) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint32_t*>(pixels), kPictureWidth, kPictureHeight, 32,
-        kPictureWidth * static_cast<int>(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888);
-    if (surface == nullptr) {
-        error = SDL_GetError();
-        return false;
+    // A 24-bit BMP, bottom row first; 720 pixels of 3 bytes fill whole 4-byte rows.
+    constexpr uint32_t kHeader = 54;
+    constexpr uint32_t kData = kPictureWidth * kPictureHeight * 3;
+    std::vector<uint8_t> bytes(kHeader + kData, 0);
+    auto put = [&bytes](std::size_t at, uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put(2, kHeader + kData, 4);
+    put(10, kHeader, 4);
+    put(14, 40, 4);
+    put(18, kPictureWidth, 4);
+    put(22, kPictureHeight, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    put(34, kData, 4);
+    std::size_t at = kHeader;
+    for (int y = kPictureHeight - 1; y >= 0; --y) {
+        for (int x = 0; x < kPictureWidth; ++x, at += 3) put(at, pixels[y * kPictureWidth + x], 3);
     }
-    bool saved = SDL_SaveBMP(surface, path.c_str()) == 0;
-    if (!saved) error = "cannot write " + path + ": " + SDL_GetError();
-    SDL_FreeSurface(surface);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    bool saved =
+        file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (file != nullptr && std::fclose(file) != 0) saved = false;
+    if (!saved) error = "cannot write " + path + ": " + std::strerror(errno);
     return saved;
 }
 

@@ -1,0 +1,66 @@
+// The computer opponent chosen by the address (?computer&level=5&seed=N): its moves come from
+// the engine's worker while the page's own thread stays free: no task on it longer than 50 ms
+// (the browser's long-task reports) from the first turn to the end of the test's game.
+import assert from 'node:assert/strict';
+import {after, before, test} from 'node:test';
+
+import * as web from './support.mjs';
+
+let session;
+before(async () => {
+    session = await web.start();
+});
+after(async () => {
+    await session.stop();
+});
+
+function watchLongTasks() {
+    window.longTasks = [];
+    new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) {
+            window.longTasks.push({start: entry.startTime, duration: entry.duration});
+        }
+    }).observe({type: 'longtask', buffered: true});
+}
+
+test('a level-5 game against the computer keeps the page\'s thread free', async () => {
+    const page = await web.open(session, '?computer&level=5&seed=3',
+                                {before: (p) => p.evaluateOnNewDocument(watchLongTasks)});
+    await web.waitForText(page, 'P R E S E N T S');
+    await web.press(page, 'Space');
+    await web.waitForText(page, 'S = START NOW');
+    await web.press(page, 's');
+    await web.waitForText(page, 'S H A R E W A R E');
+    await web.press(page, 'Space');
+    await web.waitForText(page, 'G A M E   O P T I O N S');
+    await web.press(page, 'a');
+    await web.waitForText(page, 'Y = YES      N = NO');
+    await web.press(page, 'n');
+    await web.waitForText(page, '1ST PLAYER\'S NAME');
+    await web.type(page, 'ann');
+    await web.press(page, 'Enter');
+    // The second name is the computer's, typed by itself.
+    await web.waitForText(page, 'ENTER A SELECTION');
+    const from = await page.evaluate(() => performance.now());
+    let moves = 0;
+    for (const column of 'FEGDHCIB') {
+        const shown = await web.waitForText(page, /\? +ANN +\?|W I N N E R/, 60000);
+        if (shown.lines.join('\n').includes('W I N N E R')) break;
+        await web.press(page, column.toLowerCase(), 'Enter');
+        await web.waitForText(page, /\? +COMPUTER +\?|W I N N E R/, 60000);
+        ++moves;
+    }
+    await web.waitForText(page, /\? +ANN +\?|W I N N E R/, 60000);
+    const tasks = await page.evaluate((t) => window.longTasks.filter((task) => task.start >= t),
+                                      from);
+    assert.ok(moves >= 4, `the computer answered ${moves} moves`);
+    assert.deepEqual(tasks, [], 'tasks over 50 ms on the page\'s thread');
+    // The watch itself sees a task that is long.
+    await page.evaluate(() => setTimeout(() => {
+        const start = performance.now();
+        while (performance.now() - start < 80) {}
+    }, 0));
+    await page.waitForFunction((t) => window.longTasks.some((task) => task.start >= t), {}, from);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+});

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs one web test file (node's test runner); exit 77 (skipped), saying why, where the site,
+# node, the driver or the browser is missing.
+set -uo pipefail
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+skip() {
+    echo "skipped: $*"
+    exit 77
+}
+command -v node >/dev/null || skip "no node"
+if [[ "${MORVANTA_WEB_BROWSER:-}" == firefox ]]; then
+    [[ -x "${MORVANTA_FIREFOX:-/usr/bin/firefox-esr}" ]] || skip "no firefox-esr (scripts/setup.sh --web-tests)"
+else
+    [[ -x "${MORVANTA_CHROMIUM:-/usr/bin/chromium}" ]] || skip "no chromium (scripts/setup.sh --web-tests)"
+fi
+[[ -d "$repo/node_modules/puppeteer-core" ]] || skip "no puppeteer-core (npm ci)"
+[[ -f "${MORVANTA_WEB_SITE:-}/morvanta.wasm" ]] || skip "no browser build (scripts/web.sh --build)"
+exec node --test --test-reporter=spec "$1"

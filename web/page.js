@@ -1,0 +1,296 @@
+// The page's side of the browser device: the canvas and its size, the DOM's keys and mouse
+// queued for the program, the one sleep, Web Audio, the origin's storage for the data files,
+// and the worker that runs the computer's engine. The program (morvanta.js) calls the
+// Module.web* functions below; nothing here runs unless an event or a timer the program asked
+// for comes.
+'use strict';
+
+var Module = (function() {
+    var canvas = document.getElementById('picture');
+    var stage = document.getElementById('stage');
+    var line = document.getElementById('line');
+    var context = canvas.getContext('2d', {alpha: false});
+    var events = [];
+    var wake = null;
+    var ready = false;
+    var storagePrefix = 'morvanta:';
+    var keptFiles = ['SOUND.DAT', 'TOPSCORE.DAT'];
+
+    function push(event) {
+        events.push(event);
+        if (wake) {
+            var w = wake;
+            wake = null;
+            w();
+        }
+    }
+
+    // ---- The canvas's size: the largest whole multiple of the 4:3 picture, in device pixels.
+    function layout() {
+        if (!ready) return;
+        var ratio = window.devicePixelRatio || 1;
+        var full = document.fullscreenElement === stage;
+        var width = (full ? stage.clientWidth : stage.clientWidth) * ratio;
+        var height = (full ? stage.clientHeight : window.innerHeight - line.offsetHeight * 3) * ratio;
+        var scale = Module._WebPictureScale(Math.floor(width), Math.floor(height));
+        canvas.style.width = (720 * scale / ratio) + 'px';
+        canvas.style.height = (Module._WebPictureShownHeight() * scale / ratio) + 'px';
+    }
+    window.addEventListener('resize', layout);
+    document.addEventListener('fullscreenchange', layout);
+
+    function toggleFullScreen() {
+        if (document.fullscreenElement) {
+            document.exitFullscreen().catch(function() {});
+        } else if (stage.requestFullscreen) {
+            stage.requestFullscreen().catch(function() {});
+        }
+    }
+    document.getElementById('full').addEventListener('click', function(event) {
+        toggleFullScreen();
+        event.currentTarget.blur();
+    });
+
+    // ---- Sound: started by the first key or click (browsers refuse earlier).
+    var audio = null;
+    var latency = 0.05;
+    var audioBase = 0, deviceBase = 0, deviceEnd = 0;
+    var voices = [];
+    function startAudio() {
+        if (audio) return;
+        var AudioContextClass = window.AudioContext || window.webkitAudioContext;
+        if (!AudioContextClass) return;
+        try {
+            audio = new AudioContextClass();
+            if (audio.resume) audio.resume();
+        } catch (e) {
+            audio = null;
+        }
+    }
+
+    // ---- Keys and the mouse.
+    function modifiers(event) {
+        return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
+            (event.metaKey ? 8 : 0) |
+            (event.getModifierState && event.getModifierState('CapsLock') ? 16 : 0);
+    }
+    window.addEventListener('keydown', function(event) {
+        startAudio();
+        if (!ready || event.isComposing) return;
+        stringToUTF8(event.key, Module._WebKeyText(), 63);
+        var action = Module._WebKeyAction(modifiers(event));
+        if (action === 0) return;
+        event.preventDefault();
+        if (action === 2) {
+            toggleFullScreen();
+            return;
+        }
+        push({kind: 1, key: event.key, modifiers: modifiers(event)});
+    });
+    function mouse(kind, event) {
+        var rect = canvas.getBoundingClientRect();
+        push({kind: kind, button: event.button, pressed: kind === 3 && event.type === 'mousedown',
+              x: Math.floor(event.clientX - rect.left), y: Math.floor(event.clientY - rect.top),
+              width: Math.round(rect.width), height: Math.round(rect.height)});
+    }
+    canvas.addEventListener('mousemove', function(event) { mouse(2, event); });
+    canvas.addEventListener('mousedown', function(event) {
+        startAudio();
+        event.preventDefault();
+        mouse(2, event);
+        mouse(3, event);
+    });
+    window.addEventListener('mouseup', function(event) {
+        if (event.target === canvas) mouse(3, event);
+    });
+    canvas.addEventListener('contextmenu', function(event) { event.preventDefault(); });
+
+    // ---- The origin's storage: each file one item, its bytes in base64 (a save replaces the
+    // item whole, so it is old or new, never half).
+    var storage = null;
+    var refused = false;
+    try {
+        storage = window.localStorage;
+        storage.setItem(storagePrefix + 'probe', '1');
+        storage.removeItem(storagePrefix + 'probe');
+    } catch (e) {
+        refused = true;
+    }
+    function bytesOfItem(text) {
+        var raw;
+        try {
+            raw = atob(text);
+        } catch (e) {
+            raw = text;  // not base64: its characters are the bytes, read as a damaged file is
+        }
+        var bytes = new Uint8Array(raw.length);
+        for (var i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i) & 0xFF;
+        return bytes;
+    }
+    function loadFiles() {
+        FS.mkdir('/morvanta');
+        keptFiles.forEach(function(name) {
+            var text = null;
+            try {
+                text = storage ? storage.getItem(storagePrefix + name) : null;
+            } catch (e) {
+                text = null;
+            }
+            if (text !== null) FS.writeFile('/morvanta/' + name, bytesOfItem(text));
+        });
+    }
+
+    // ---- The engine's worker.
+    var worker = null;
+    var answer = null;
+    function theWorker() {
+        if (!worker) {
+            worker = new Worker('engine_worker.js');
+            worker.onmessage = function(event) {
+                answer = event.data;
+                push({kind: 0});
+            };
+        }
+        return worker;
+    }
+
+    return {
+        canvas: canvas,
+        arguments: (function() {
+            var list = [];
+            new URLSearchParams(window.location.search).forEach(function(value, name) {
+                list.push('--' + name + (value === '' ? '' : '=' + value));
+            });
+            return list;
+        })(),
+        preRun: [loadFiles],
+        onRuntimeInitialized: function() {
+            ready = true;
+            layout();
+        },
+        print: function(text) { console.log(text); },
+        printErr: function(text) { console.error(text); },
+        webStorageRefused: refused,
+
+        firstFrame: null,  // when the first picture was shown (performance.now())
+        webShow: function(pixels, x, y, width, height) {
+            if (Module.firstFrame === null) Module.firstFrame = performance.now();
+            var image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, 720 * 400 * 4),
+                                      720, 400);
+            context.putImageData(image, 0, 0, x, y, width, height);
+        },
+        webSleep: function(milliseconds) {
+            return new Promise(function(resolve) {
+                if (events.length) {
+                    resolve();
+                    return;
+                }
+                var timer = null;
+                wake = function() {
+                    if (timer !== null) clearTimeout(timer);
+                    resolve();
+                };
+                if (milliseconds >= 0) {
+                    timer = setTimeout(function() {
+                        wake = null;
+                        resolve();
+                    }, milliseconds);
+                }
+            });
+        },
+        // numbers: key [modifiers]; move [x, y, width, height]; button [button, pressed, x, y,
+        // width, height]. Wake-ups of the worker's answer carry nothing.
+        webTakeEvent: function(numbers, text, textSize) {
+            while (events.length) {
+                var event = events.shift();
+                var at = numbers >> 2;
+                if (event.kind === 1) {
+                    HEAP32[at] = event.modifiers;
+                    stringToUTF8(event.key, text, textSize);
+                } else if (event.kind === 2) {
+                    HEAP32.set([event.x, event.y, event.width, event.height], at);
+                } else if (event.kind === 3) {
+                    var button = event.button === 1 ? 1 : event.button === 2 ? 2 : 0;
+                    HEAP32.set([button, event.pressed ? 1 : 0, event.x, event.y, event.width,
+                                event.height], at);
+                } else {
+                    continue;
+                }
+                return event.kind;
+            }
+            return 0;
+        },
+        // A tone at `start` on the device clock (now is `now`): back-to-back tones join, the
+        // timeline anchored afresh when nothing is queued. Before audio has started, nothing.
+        webTone: function(now, start, frequency, seconds) {
+            if (!audio || audio.state === 'closed') return;
+            // The timeline is anchored afresh only when nothing is left on it to play: the PC
+            // hands a tone over as the one before it ends, which the audio plays `latency` later.
+            if (audio.currentTime >= audioBase + (deviceEnd - deviceBase)) {
+                deviceBase = now;
+                audioBase = audio.currentTime + latency;
+            }
+            deviceEnd = Math.max(deviceEnd, start + seconds);
+            if (!(frequency > 0) || !(seconds > 0)) return;
+            var begin = audioBase + (start - deviceBase);
+            var oscillator = audio.createOscillator();
+            var gain = audio.createGain();
+            oscillator.type = 'square';
+            oscillator.frequency.value = frequency;
+            gain.gain.value = 0.1;
+            oscillator.connect(gain);
+            gain.connect(audio.destination);
+            oscillator.start(begin);
+            oscillator.stop(begin + seconds);
+            voices.push(oscillator);
+            oscillator.onended = function() {
+                var i = voices.indexOf(oscillator);
+                if (i >= 0) voices.splice(i, 1);
+            };
+        },
+        webSilence: function() {
+            deviceEnd = deviceBase;
+            voices.forEach(function(oscillator) {
+                try {
+                    oscillator.stop();
+                } catch (e) {}
+            });
+            voices = [];
+        },
+        webKeep: function(name, bytes, length) {
+            if (!storage || refused) return 0;
+            var raw = '';
+            for (var i = 0; i < length; ++i) raw += String.fromCharCode(HEAPU8[bytes + i]);
+            try {
+                storage.setItem(storagePrefix + name, btoa(raw));
+                return 1;
+            } catch (e) {
+                refused = true;
+                return 0;
+            }
+        },
+        webSay: function(text) {
+            line.textContent = text;
+        },
+
+        webThinkStart: function(position, level, random) {
+            answer = null;
+            theWorker().postMessage({position: position, level: level, random: random});
+        },
+        webThinkAnswer: function(random) {
+            if (answer === null) return -1;
+            HEAPU8.set(answer.random, random);
+            var column = answer.column;
+            answer = null;
+            return column;
+        },
+        webThinkStop: function() {
+            if (worker) worker.terminate();
+            worker = null;
+            answer = null;
+        },
+        webThinkForget: function() {
+            if (worker) worker.postMessage({forget: true});
+        },
+    };
+})();

@@ -1,0 +1,302 @@
+// The browser device. Everything the page does is asked for through the small functions of
+// page.js (Module.web*), called here by EM_JS; the only call that suspends is WebSleep.
+#include "web_device.h"
+
+#include <emscripten.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "pc_timer.h"
+#include "web_keys.h"
+#include "window_scale.h"
+
+// clang-format off
+EM_JS(void, WebShow, (const uint32_t* rgba, int x, int y, int width, int height), {
+    Module.webShow(rgba, x, y, width, height);
+});
+EM_ASYNC_JS(void, WebSleep, (double milliseconds), {
+    await Module.webSleep(milliseconds);
+});
+EM_JS(int, WebTakeEvent, (int* numbers, char* text, int textSize), {
+    return Module.webTakeEvent(numbers, text, textSize);
+});
+EM_JS(void, WebTone, (double now, double start, double frequency, double seconds), {
+    Module.webTone(now, start, frequency, seconds);
+});
+EM_JS(void, WebSilence, (), {
+    Module.webSilence();
+});
+EM_JS(int, WebKeep, (const char* name, const char* bytes, int length), {
+    return Module.webKeep(UTF8ToString(name), bytes, length);
+});
+EM_JS(int, WebStorageRefused, (), {
+    return Module.webStorageRefused ? 1 : 0;
+});
+// clang-format on
+
+namespace {
+
+constexpr const char* kDataFolder = "/morvanta";
+constexpr const char* kKeptFiles[] = {"SOUND.DAT", "TOPSCORE.DAT"};
+
+enum EventKind { kNoEvent = 0, kKeyEvent = 1, kMoveEvent = 2, kButtonEvent = 3 };
+enum Modifier { kShift = 1, kCtrl = 2, kAlt = 4, kMeta = 8, kCapsLock = 16 };
+
+DomKey KeyOf(const char* key, int modifiers) {
+    DomKey press;
+    press.key = key;
+    press.shift = (modifiers & kShift) != 0;
+    press.ctrl = (modifiers & kCtrl) != 0;
+    press.alt = (modifiers & kAlt) != 0;
+    press.meta = (modifiers & kMeta) != 0;
+    press.capsLock = (modifiers & kCapsLock) != 0;
+    return press;
+}
+
+// The file's bytes; false when it cannot be read (or is no regular file).
+bool ReadWhole(const std::string& path, std::string& bytes) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    bytes.clear();
+    char buffer[4096];
+    for (ssize_t got; ok && (got = read(fd, buffer, sizeof buffer)) != 0;) {
+        if (got < 0) {
+            ok = false;
+        } else {
+            bytes.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    close(fd);
+    return ok;
+}
+
+char keyText[64];
+
+const WebDevice* shown = nullptr;  // the device whose picture the canvas holds
+std::vector<uint8_t> frameDump;
+
+}  // namespace
+
+// What the canvas shows, for the page's tests: nine 32-bit numbers (rows, blink on, cursor
+// visible, its row and column, pointer visible, its row and column, cursor phase on) and then
+// each cell's code and attribute; they are rendered again outside and compared.
+// Draws every cell again (the benchmark's full frame).
+extern "C" EMSCRIPTEN_KEEPALIVE void WebRedrawAll() {
+    if (shown != nullptr) const_cast<WebDevice*>(shown)->RedrawAll();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* WebFrameDump() {
+    frameDump.clear();
+    if (shown == nullptr) return nullptr;
+    shown->Dump(frameDump);
+    return frameDump.data();
+}
+
+// The page asks, as a key goes down, what the key is: 0 the browser's, 1 the PC's, 2 the page's
+// full screen. The key's name is in the buffer WebKeyText gives.
+extern "C" EMSCRIPTEN_KEEPALIVE char* WebKeyText() {
+    return keyText;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int WebKeyAction(int modifiers) {
+    keyText[sizeof keyText - 1] = '\0';
+    const DomKey press = KeyOf(keyText, modifiers);
+    if (TogglesFullScreen(press)) return 2;
+    return PcKeyOfDomKey(press).empty() ? 0 : 1;
+}
+// The canvas's size on the page for a page area this large (in device pixels): the largest
+// whole multiple of the 4:3 picture that fits.
+extern "C" EMSCRIPTEN_KEEPALIVE int WebPictureScale(int width, int height) {
+    return OpeningScale(width, height, false);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int WebPictureShownHeight() {
+    return PictureShownHeight(false);
+}
+
+WebDevice::WebDevice(const GlyphAtlas& atlas, bool mouse)
+    : atlas_(atlas),
+      mouse_(mouse),
+      picture_(kPictureWidth * kPictureHeight, 0),
+      rgba_(kPictureWidth * kPictureHeight, 0xFF000000u) {
+    shown = this;
+    for (const char* name : kKeptFiles) kept_.push_back(Kept{name, "", false, false});
+    KeepFiles();  // what the storage held is known as kept
+}
+
+bool WebDevice::Present(const Frame& frame) {
+    cursorPhase_ = CursorPhaseOn(Now());
+    // The frame is kept with its own copy of the cells: the canvas keeps showing it after the
+    // program has ended, whatever the PC's memory holds by then.
+    shownVideo_ = *frame.video;
+    lastFrame_ = frame;
+    lastFrame_.video = &shownVideo_;
+    haveFrame_ = true;
+    Draw(lastFrame_);
+    return true;
+}
+
+void WebDevice::Draw(const Frame& frame) {
+    const int rows = frame.video->rows;
+    if (rows != rows_) {
+        rows_ = rows;
+        // No cell is known: a look no cell can have (a look's blink bit is always clear).
+        looks_.assign(static_cast<std::size_t>(rows) * kColumns, CellLook{1, 0xFF, true, true});
+    }
+    int top = rows + 1, bottom = 0, left = kColumns + 1, right = 0;
+    for (int row = 1; row <= rows; ++row) {
+        for (int column = 1; column <= kColumns; ++column) {
+            const CellLook look = LookOf(frame, cursorPhase_, row, column);
+            CellLook& known = looks_[(row - 1) * kColumns + (column - 1)];
+            if (look == known) continue;
+            known = look;
+            RenderCell(look, atlas_, rows, row, column, picture_.data());
+            top = std::min(top, row);
+            bottom = std::max(bottom, row);
+            left = std::min(left, column);
+            right = std::max(right, column);
+        }
+    }
+    if (bottom == 0) return;
+    const int height = CellHeight(rows);
+    const int x = (left - 1) * kCellWidth, y = (top - 1) * height;
+    const int width = (right - left + 1) * kCellWidth, tall = (bottom - top + 1) * height;
+    for (int py = y; py < y + tall; ++py) {
+        for (int px = x; px < x + width; ++px) {
+            const uint32_t p = picture_[py * kPictureWidth + px];
+            // 0x00RRGGBB to the canvas's bytes R, G, B, A (little-endian words).
+            rgba_[py * kPictureWidth + px] =
+                0xFF000000u | ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
+        }
+    }
+    WebShow(rgba_.data(), x, y, width, tall);
+}
+
+void WebDevice::RedrawAll() {
+    if (!haveFrame_) return;
+    rows_ = 0;  // no cell known
+    Draw(lastFrame_);
+}
+
+void WebDevice::Dump(std::vector<uint8_t>& out) const {
+    if (!haveFrame_) return;
+    const Frame& f = lastFrame_;
+    const int32_t header[9] = {f.video->rows, f.blinkOn,       f.cursorVisible,
+                               f.cursorRow,   f.cursorColumn,  f.pointerVisible,
+                               f.pointerRow,  f.pointerColumn, cursorPhase_};
+    const auto* bytes = reinterpret_cast<const uint8_t*>(header);
+    out.assign(bytes, bytes + sizeof header);
+    for (int row = 1; row <= f.video->rows; ++row) {
+        for (int column = 1; column <= kColumns; ++column) {
+            out.push_back(f.video->At(row, column).code);
+            out.push_back(f.video->At(row, column).attr);
+        }
+    }
+}
+
+double WebDevice::Now() {
+    return emscripten_get_now() / 1000.0;
+}
+
+bool WebDevice::Deliver(InputSink* sink, bool& keyOrClick) {
+    bool delivered = false;
+    int numbers[8] = {};
+    char text[64];
+    for (int kind; (kind = WebTakeEvent(numbers, text, sizeof text)) != kNoEvent;) {
+        if (kind == kKeyEvent) {
+            const std::string key = PcKeyOfDomKey(KeyOf(text, numbers[0]));
+            if (key.empty()) continue;
+            keyOrClick = true;
+            if (sink) sink->Key(key);
+            delivered = true;
+            continue;
+        }
+        // numbers: [button, pressed,] x, y, and the canvas's width and height on the page.
+        const int* at = kind == kMoveEvent ? numbers : numbers + 2;
+        int row = 1, column = 1;
+        CellAt(Placement{0, 0, at[2], at[3]}, rows_ > 0 ? rows_ : 25, at[0], at[1], row, column);
+        if (kind == kButtonEvent && numbers[1]) keyOrClick = true;
+        if (!sink || !mouse_) continue;
+        if (kind == kMoveEvent) {
+            sink->MouseMoved(row, column);
+        } else {
+            const MouseButton button = numbers[0] == 0   ? MouseButton::Left
+                                       : numbers[0] == 1 ? MouseButton::Middle
+                                                         : MouseButton::Right;
+            sink->MouseButtonChanged(button, numbers[1] != 0, row, column);
+        }
+        delivered = true;
+    }
+    return delivered;
+}
+
+void WebDevice::Wait(double deadline, bool, InputSink& sink) {
+    for (;;) {
+        KeepFiles();
+        const double now = Now();
+        // The cursor blinks on its own clock edge: the console sees no change in it.
+        const bool cursorBlinks = haveFrame_ && lastFrame_.cursorVisible;
+        if (cursorBlinks && CursorPhaseOn(now) != cursorPhase_) {
+            cursorPhase_ = !cursorPhase_;
+            Draw(lastFrame_);
+        }
+        bool keyOrClick = false;
+        if (Deliver(&sink, keyOrClick) || now >= deadline) return;
+        double until = deadline;
+        if (cursorBlinks) until = std::min(until, NextCursorToggle(now));
+        // A timer only for an edge to come; none at all while nothing can happen.
+        WebSleep(until >= 1e9 ? -1.0 : std::max(0.0, std::ceil((until - now) * 1000)));
+        if (Now() >= deadline) {
+            Deliver(&sink, keyOrClick);
+            return;
+        }
+    }
+}
+
+void WebDevice::WaitForKeyOrClick() {
+    KeepFiles();
+    for (;;) {
+        bool keyOrClick = false;
+        Deliver(nullptr, keyOrClick);
+        if (keyOrClick) return;
+        WebSleep(-1.0);
+    }
+}
+
+void WebDevice::Tone(double start, double frequency, double seconds) {
+    // A rest keeps its place on the timeline, so the page gets it too (frequency 0).
+    WebTone(Now(), start, PcTimerFrequency(frequency), seconds);
+}
+
+void WebDevice::Silence() {
+    WebSilence();
+}
+
+void WebDevice::KeepFiles() {
+    for (Kept& file : kept_) {
+        std::string bytes;
+        const std::string path = std::string(kDataFolder) + "/" + file.name;
+        if (!ReadWhole(path, bytes)) continue;
+        if (file.exists && bytes == file.bytes) continue;
+        const bool first = !file.looked;
+        file.exists = file.looked = true;
+        file.bytes = bytes;
+        if (first) continue;  // what the storage held, put there by the page
+        if (!WebKeep(file.name.c_str(), bytes.data(), static_cast<int>(bytes.size()))) {
+            // Storage full or refused now: from here on the folder is a read-only disk.
+            chmod(kDataFolder, 0555);
+        }
+    }
+    for (Kept& file : kept_) file.looked = true;
+}
+
+std::string PrepareDataFolder() {
+    // page.js has made the folder and put in it what the storage held.
+    if (WebStorageRefused()) chmod(kDataFolder, 0555);
+    return kDataFolder;
+}

@@ -1,0 +1,64 @@
+// The browser device: the 720 x 400 VGA picture on the page's canvas, the page's keys and
+// mouse, its monotonic clock, Web Audio, and the data files kept in the origin's storage. The
+// page's side (web/page.js) queues the DOM's events; the one sleep suspends the program into
+// the browser's event loop until an event or the deadline.
+//
+// Coordinates: picture pixels (x, y) from (0, 0) at the top left; cells (row, column) from 1.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "device.h"
+#include "window_font.h"
+#include "window_render.h"
+
+class WebDevice : public Device {
+  public:
+    WebDevice(const GlyphAtlas& atlas, bool mouse);
+
+    bool Present(const Frame& frame) override;
+    double Now() override;
+    void Wait(double deadline, bool idle, InputSink& sink) override;
+    void Tone(double start, double frequency, double seconds) override;
+    void Silence() override;
+    bool HasMouse() override { return mouse_; }
+
+    // Waits for a key or a click (the end of a run), the screen left as it is.
+    void WaitForKeyOrClick();
+
+    // Draws every cell of the frame shown again.
+    void RedrawAll();
+    // The frame the canvas shows, as WebFrameDump hands it to the page's tests.
+    void Dump(std::vector<uint8_t>& out) const;
+
+  private:
+    // Redraws the cells whose look changed and hands the changed rectangle to the canvas.
+    void Draw(const Frame& frame);
+    // Delivers the queued events; true when the sink was given something.
+    bool Deliver(InputSink* sink, bool& keyOrClick);
+    // Copies the data files that changed since the last look into the origin's storage.
+    void KeepFiles();
+
+    const GlyphAtlas& atlas_;
+    bool mouse_;
+    std::vector<uint32_t> picture_;
+    std::vector<uint32_t> rgba_;  // the same picture in the canvas's byte order
+    std::vector<CellLook> looks_;
+    int rows_ = 0;
+    bool haveFrame_ = false;
+    Frame lastFrame_;  // the frame shown, its cells in shownVideo_
+    VideoMemory shownVideo_;
+    bool cursorPhase_ = true;
+    struct Kept {
+        std::string name, bytes;  // the bytes last kept (or found at the start)
+        bool exists = false;      // the file was there then
+        bool looked = false;      // the folder has been looked at once
+    };
+    std::vector<Kept> kept_;
+};
+
+// The data folder of the page ("/morvanta"), filled from the origin's storage before the game
+// starts; read-only when the storage refuses to keep anything.
+std::string PrepareDataFolder();
