@@ -113,7 +113,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WebKeyAction(int modifiers) {
 // The canvas's size on the page for a page area this large (in device pixels): the largest
 // whole multiple of the 4:3 picture that fits.
 extern "C" EMSCRIPTEN_KEEPALIVE int WebPictureScale(int width, int height) {
-    return OpeningScale(width, height, false);
+    return std::max(1, OpeningSize(width, height, false).width / kPictureWidth);
 }
 extern "C" EMSCRIPTEN_KEEPALIVE int WebPictureShownHeight() {
     return PictureShownHeight(false);

@@ -37,13 +37,19 @@ bool ReadOptions(int argc, char** argv, std::string& complaint) {
             noMouse = true;
             continue;
         }
+        if (std::strcmp(argv[i], "--shapes") == 0) {
+            SetPieceShapes(true);
+            continue;
+        }
         // One argument at a time: a value comes with its name ("level=4").
         char* one[] = {argv[0], argv[i]};
-        const int used = ReadComputerOption(2, one, 1, Computer());
+        std::string problem;
+        const int used = ReadComputerOption(2, one, 1, Computer(), problem);
         if (used == 1) continue;
         if (!complaint.empty()) complaint += " ";
         complaint += std::string(used < 0 ? "Bad" : "Unknown") +
-                     " option in the address: " + (argv[i] + 2) + ".";
+                     " option in the address: " + (argv[i] + 2) +
+                     (used < 0 ? " (" + problem + ")" : "") + ".";
     }
     return noMouse;
 }
