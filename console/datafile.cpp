@@ -25,7 +25,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -342,7 +341,7 @@ std::string RandomEnd() {
     static const char kCharacters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     unsigned char bytes[6] = {};
-    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    if (getentropy(bytes, sizeof bytes) != 0) {
         const unsigned long mix = static_cast<unsigned long>(time(nullptr)) ^
                                   (static_cast<unsigned long>(getpid()) << 16) ^
                                   reinterpret_cast<unsigned long>(&bytes);
