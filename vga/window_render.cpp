@@ -1,6 +1,7 @@
 // The VGA text picture, drawn cell by cell from the glyph atlas into a pixel buffer.
 #include "window_render.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -70,6 +71,29 @@ void RenderFrame(const Frame& frame, const GlyphAtlas& atlas, bool cursorPhaseOn
             RenderCell(LookOf(frame, cursorPhaseOn, row, column), atlas, rows, row, column, pixels);
         }
     }
+}
+
+PixelRect RenderChangedCells(const Frame& frame, const GlyphAtlas& atlas, bool cursorPhaseOn,
+                             bool all, CellLook* shown, uint32_t* pixels) {
+    const int rows = frame.video->rows;
+    int top = rows + 1, bottom = 0, left = kColumns + 1, right = 0;
+    for (int row = 1; row <= rows; ++row) {
+        for (int column = 1; column <= kColumns; ++column) {
+            const CellLook look = LookOf(frame, cursorPhaseOn, row, column);
+            CellLook& known = shown[(row - 1) * kColumns + (column - 1)];
+            if (!all && look == known) continue;
+            known = look;
+            RenderCell(look, atlas, rows, row, column, pixels);
+            top = std::min(top, row);
+            bottom = std::max(bottom, row);
+            left = std::min(left, column);
+            right = std::max(right, column);
+        }
+    }
+    if (bottom == 0) return PixelRect{};
+    const int height = CellHeight(rows);
+    return PixelRect{(left - 1) * kCellWidth, (top - 1) * height, (right - left + 1) * kCellWidth,
+                     (bottom - top + 1) * height};
 }
 
 bool SavePicture(const uint32_t* pixels, const std::string& path, std::string& error) {

@@ -11,6 +11,7 @@
 
 #include "device.h"
 #include "window_font.h"
+#include "window_scale.h"
 
 inline constexpr int kPictureWidth = 720;
 inline constexpr int kPictureHeight = 400;
@@ -41,6 +42,13 @@ CellLook LookOf(const Frame& frame, bool cursorPhaseOn, int row, int column);
 // Draws one cell as it looks into a 720 x 400 picture.
 void RenderCell(const CellLook& look, const GlyphAtlas& atlas, int rows, int row, int column,
                 uint32_t* pixels);
+
+// Draws into a 720 x 400 picture the cells of the frame whose look differs from the one `shown`
+// holds for them (every cell when `all`), and keeps their new looks there (`shown`: a look for
+// each of the frame's rows x 80 cells, or more). The changed cells' rectangle of the picture;
+// width 0 when no cell changed.
+PixelRect RenderChangedCells(const Frame& frame, const GlyphAtlas& atlas, bool cursorPhaseOn,
+                             bool all, CellLook* shown, uint32_t* pixels);
 
 // The VGA picture of a frame: 720 x 400 pixels. `cursorPhaseOn`: the text cursor, when the frame
 // shows one, is in the lit half of its cycle.

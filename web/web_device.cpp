@@ -143,29 +143,15 @@ bool WebDevice::Present(const Frame& frame) {
 
 void WebDevice::Draw(const Frame& frame) {
     const int rows = frame.video->rows;
-    if (rows != rows_) {
+    const bool all = rows != rows_;
+    if (all) {
         rows_ = rows;
-        // No cell is known: a look no cell can have (a look's blink bit is always clear).
-        looks_.assign(static_cast<std::size_t>(rows) * kColumns, CellLook{1, 0xFF, true, true});
+        looks_.resize(static_cast<std::size_t>(rows) * kColumns);
     }
-    int top = rows + 1, bottom = 0, left = kColumns + 1, right = 0;
-    for (int row = 1; row <= rows; ++row) {
-        for (int column = 1; column <= kColumns; ++column) {
-            const CellLook look = LookOf(frame, cursorPhase_, row, column);
-            CellLook& known = looks_[(row - 1) * kColumns + (column - 1)];
-            if (look == known) continue;
-            known = look;
-            RenderCell(look, atlas_, rows, row, column, picture_.data());
-            top = std::min(top, row);
-            bottom = std::max(bottom, row);
-            left = std::min(left, column);
-            right = std::max(right, column);
-        }
-    }
-    if (bottom == 0) return;
-    const int height = CellHeight(rows);
-    const int x = (left - 1) * kCellWidth, y = (top - 1) * height;
-    const int width = (right - left + 1) * kCellWidth, tall = (bottom - top + 1) * height;
+    const PixelRect changed =
+        RenderChangedCells(frame, atlas_, cursorPhase_, all, looks_.data(), picture_.data());
+    if (changed.width == 0) return;
+    const int x = changed.x, y = changed.y, width = changed.width, tall = changed.height;
     for (int py = y; py < y + tall; ++py) {
         for (int px = x; px < x + width; ++px) {
             const uint32_t p = picture_[py * kPictureWidth + px];

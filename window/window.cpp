@@ -311,27 +311,10 @@ void WindowDevice::BringDesktopPointer() {
 // Draws the cells whose look changed into the picture, and shows it when any did.
 void WindowDevice::Draw(const Frame& frame) {
     const int rows = frame.video->rows;
-    const bool all = rows != shownRows_;
-    const int height = CellHeight(rows);
-    int top = kMaxRows + 1, bottom = 0, left = kColumns + 1, right = 0;
-    for (int row = 1; row <= rows; ++row) {
-        for (int column = 1; column <= kColumns; ++column) {
-            CellLook look = LookOf(frame, cursorPhase_, row, column);
-            CellLook& shown = shown_[(row - 1) * kColumns + (column - 1)];
-            if (!all && look == shown) continue;
-            shown = look;
-            RenderCell(look, atlas_, rows, row, column, pixels_.data());
-            top = std::min(top, row);
-            bottom = std::max(bottom, row);
-            left = std::min(left, column);
-            right = std::max(right, column);
-        }
-    }
+    const PixelRect changed = RenderChangedCells(frame, atlas_, cursorPhase_, rows != shownRows_,
+                                                 shown_.data(), pixels_.data());
     shownRows_ = rows;
-    if (bottom == 0) return;
-    Show(PixelRect{(left - 1) * kCellWidth, (top - 1) * height, (right - left + 1) * kCellWidth,
-                   (bottom - top + 1) * height},
-         false);
+    if (changed.width > 0) Show(changed, false);
 }
 
 // The picture, scaled and centred between black bars, on the window.

@@ -26,13 +26,7 @@ function watchLongTasks() {
 test('a level-5 game against the computer keeps the page\'s thread free', async () => {
     const page = await web.open(session, '?computer&level=5&seed=3',
                                 {before: (p) => p.evaluateOnNewDocument(watchLongTasks)});
-    await web.waitForText(page, 'P R E S E N T S');
-    await web.press(page, 'Space');
-    await web.waitForText(page, 'S = START NOW');
-    await web.press(page, 's');
-    await web.waitForText(page, 'S H A R E W A R E');
-    await web.press(page, 'Space');
-    await web.waitForText(page, 'G A M E   O P T I O N S');
+    await web.toOptionsMenu(page);
     await web.press(page, 'a');
     await web.waitForText(page, 'Y = YES      N = NO');
     await web.press(page, 'n');

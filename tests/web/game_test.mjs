@@ -98,13 +98,7 @@ test('a whole game by keys and clicks, each screen as the window renderer draws 
 
 test('Esc during a fall ends the game there; a click starts it again from the title', async () => {
     const page = await web.open(session, '?no-mouse');
-    await web.waitForText(page, 'P R E S E N T S');
-    await web.press(page, 'Space');
-    await web.waitForText(page, 'S = START NOW');
-    await web.press(page, 's');
-    await web.waitForText(page, 'S H A R E W A R E');
-    await web.press(page, 'Space');
-    await web.waitForText(page, 'G A M E   O P T I O N S');
+    await web.toOptionsMenu(page);
     // Without a mouse driver the game asks no mouse question.
     await web.press(page, 'a');
     await web.waitForText(page, '1ST PLAYER\'S NAME');

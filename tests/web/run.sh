@@ -15,4 +15,4 @@ else
 fi
 [[ -d "$repo/node_modules/puppeteer-core" ]] || skip "no puppeteer-core (npm ci)"
 [[ -f "${MORVANTA_WEB_SITE:-}/morvanta.wasm" ]] || skip "no browser build (scripts/web.sh --build)"
-exec node --test --test-reporter=spec "$1"
+exec node --test "$1"

@@ -14,16 +14,6 @@ after(async () => {
     await session.stop();
 });
 
-async function toOptions(page) {
-    await web.waitForText(page, 'P R E S E N T S');
-    await web.press(page, 'Space');
-    await web.waitForText(page, 'S = START NOW');
-    await web.press(page, 's');
-    await web.waitForText(page, 'S H A R E W A R E');
-    await web.press(page, 'Space');
-    return web.waitForText(page, 'G A M E   O P T I O N S');
-}
-
 const stored = (page, name) => page.evaluate((n) => localStorage.getItem('morvanta:' + n), name);
 const line = (page) => page.evaluate(() => document.getElementById('line').textContent);
 
@@ -32,14 +22,14 @@ test('the sound setting is kept across a reload', async () => {
     await page.evaluate(() => localStorage.clear());
     await page.reload();
     await web.waitForFrame(page);
-    await toOptions(page);
+    await web.toOptionsMenu(page);
     await web.press(page, 'b');
     await web.waitForText(page, 'SOUND IS TURNED OFF');
     assert.equal(Buffer.from(await stored(page, 'SOUND.DAT'), 'base64').toString('latin1'),
                  '-1,1\r\n');
     await page.reload();
     await web.waitForFrame(page);
-    await toOptions(page);
+    await web.toOptionsMenu(page);
     await web.waitForText(page, 'TOGGLE SOUND TO ON');
     assert.equal(await line(page), '');
     assert.deepEqual(page.errors, []);
@@ -63,7 +53,7 @@ for (const c of damaged) {
         await page.reload();
         await web.waitForFrame(page);
         // The sound setting of a file that is no setting: sound on.
-        await toOptions(page);
+        await web.toOptionsMenu(page);
         await web.waitForText(page, 'TOGGLE SOUND TO OFF');
         // A quick game: ANN's four in column A at move 7, entered in the top ten.
         await web.press(page, 'a');
@@ -104,7 +94,7 @@ test('refused storage: the game plays on, says nothing is kept, and keeps nothin
     const page = await web.open(session, '', {before: refuse});
     await page.waitForFunction(() => document.getElementById('line').textContent.includes(
         'keeps nothing'));
-    await toOptions(page);
+    await web.toOptionsMenu(page);
     await web.press(page, 'b');
     await web.waitForText(page, 'SOUND IS TURNED OFF');
     await web.press(page, 'd');

@@ -147,3 +147,15 @@ export async function canvasAndDump(page) {
         return {dump, canvas};
     });
 }
+
+// From the title to the options menu by keys, as a person goes: the title's two stages and the
+// shareware page.
+export async function toOptionsMenu(page) {
+    await waitForText(page, 'P R E S E N T S');
+    await press(page, 'Space');
+    await waitForText(page, 'S = START NOW');
+    await press(page, 's');
+    await waitForText(page, 'S H A R E W A R E');
+    await press(page, 'Space');
+    return waitForText(page, 'G A M E   O P T I O N S');
+}
