@@ -70,8 +70,9 @@ int GreedyColumn(const Position& p, Random& random) {
     const Bitboard oppWins = WinningCells(p.pieces[p.Side() ^ 1], p.Mask());
     const Bitboard playable = PlayableCells(p.Mask());
     for (int c : columns) {
-        const Bitboard column = ((Bitboard{1} << kEngineRows) - 1) << (c * kColumnBits);
-        if (playable & oppWins & column) return c;
+        for (int r = 0; r < kEngineRows; ++r) {
+            if ((playable & oppWins) >> CellBit(c, r) & 1) return c;
+        }
     }
     return columns[random.Below(static_cast<int>(columns.size()))];
 }

@@ -19,14 +19,14 @@ constexpr Bitboard One = 1;
 // Bit 0 of every column, and every cell of the board (no guard bits).
 constexpr Bitboard BottomRow() {
     Bitboard b = 0;
-    for (int c = 0; c < kEngineColumns; ++c) b |= One << (c * kColumnBits);
+    for (int c = 0; c < kEngineColumns; ++c) b |= One << CellBit(c, 0);
     return b;
 }
 constexpr Bitboard kBottom = BottomRow();
 constexpr Bitboard kBoard = kBottom * ((One << kEngineRows) - 1);
 
 constexpr Bitboard ColumnMask(int column) {
-    return ((One << kEngineRows) - 1) << (column * kColumnBits);
+    return ((One << kEngineRows) - 1) << CellBit(column, 0);
 }
 struct ColumnTable {
     Bitboard mask[kEngineColumns];
@@ -40,6 +40,20 @@ Bitboard ColumnCells(int column) {
     return kColumnTable.mask[column];
 }
 
+// The same tables in words.
+constexpr BoardWords kBottomWords = Split(kBottom);
+constexpr BoardWords kBoardWords = Split(kBoard);
+struct ColumnWordsTable {
+    BoardWords mask[kEngineColumns];
+    constexpr ColumnWordsTable() : mask() {
+        for (int c = 0; c < kEngineColumns; ++c) mask[c] = Split(ColumnMask(c));
+    }
+};
+constexpr ColumnWordsTable kColumnWords;
+BoardWords ColumnWords(int column) {
+    return kColumnWords.mask[column];
+}
+
 // Rows 1, 3, 5, 7, 9 as the players count them (bit rows 0, 2, 4, 6, 8).
 constexpr Bitboard OddRows() {
     Bitboard b = 0;
@@ -48,6 +62,8 @@ constexpr Bitboard OddRows() {
 }
 constexpr Bitboard kOddRows = OddRows();
 constexpr Bitboard kEvenRows = kBoard & ~kOddRows;
+constexpr BoardWords kOddRowWords = Split(kOddRows);
+constexpr BoardWords kEvenRowWords = Split(kEvenRows);
 
 // Columns from the centre outwards: the order moves are tried in when nothing else decides.
 constexpr int kCentreOrder[kEngineColumns] = {5, 4, 6, 3, 7, 2, 8, 1, 9, 0, 10};
@@ -70,17 +86,22 @@ int Count(Bitboard b) {
 }
 
 // A count for the few bits of a set of threats.
-int CountFew(Bitboard b) {
+int CountFew(BoardWords b) {
     int n = 0;
-    for (auto x = static_cast<uint64_t>(b); x; x &= x - 1) ++n;
-    for (auto x = static_cast<uint64_t>(b >> 64); x; x &= x - 1) ++n;
+    for (uint64_t x = b.even; x; x &= x - 1) ++n;
+    for (uint64_t x = b.odd; x; x &= x - 1) ++n;
     return n;
+}
+int CountFew(Bitboard b) {
+    return CountFew(Split(b));
 }
 
 // The index of the lowest set bit of a board that has one.
+int LowestBit(BoardWords b) {
+    return b.even ? __builtin_ctzll(b.even) : 64 + __builtin_ctzll(b.odd);
+}
 int LowestBit(Bitboard b) {
-    const auto low = static_cast<uint64_t>(b);
-    return low ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<uint64_t>(b >> 64));
+    return LowestBit(Split(b));
 }
 
 bool HasColumn(Bitboard cells, int column) {
@@ -95,19 +116,66 @@ int FirstColumn(Bitboard cells) {
     return -1;
 }
 
-bool HasFour(Bitboard p) {
-    for (int s : {1, kColumnBits, kColumnBits - 1, kColumnBits + 1}) {
-        const Bitboard m = p & (p >> s);
-        if (m & (m >> (2 * s))) return true;
+// ---- Lines of four ----
+
+// x >> n, or x << -n.
+template <int n>
+[[gnu::always_inline]] inline uint64_t ShiftDown(uint64_t x) {
+    if constexpr (n >= 0) {
+        return x >> n;
+    } else {
+        return x << -n;
     }
-    return false;
 }
 
-uint64_t Hash(Bitboard a, Bitboard b) {
-    uint64_t h = static_cast<uint64_t>(a) * 0x9E3779B97F4A7C15ULL;
-    h ^= static_cast<uint64_t>(a >> 64) * 0xC2B2AE3D27D4EB4FULL;
-    h ^= (h >> 29) ^ static_cast<uint64_t>(b) * 0x165667B19E3779F9ULL;
-    h ^= static_cast<uint64_t>(b >> 64) * 0x27D4EB2F165667C5ULL;
+// The cells whose neighbour `steps` columns to the right (to the left when negative) and
+// steps * rise rows up is set in b. From an even column 2j the neighbour's column 2j + steps is
+// in the same word when steps is even, at slot j + steps / 2, else in the odd word at slot
+// j + (steps - 1) / 2; from an odd column likewise. A neighbour beyond the top or the bottom row
+// falls on a guard bit, one beyond the sides on a bit that is never set, so a line of four that
+// leaves the board is never found (its cells are consecutive, so one of them is such a bit).
+template <int steps, int rise>
+[[gnu::always_inline]] inline BoardWords Toward(BoardWords b) {
+    constexpr int up = steps * rise;
+    if constexpr (steps % 2 == 0) {
+        constexpr int by = kColumnBits * (steps / 2) + up;
+        return {ShiftDown<by>(b.even), ShiftDown<by>(b.odd)};
+    } else {
+        return {ShiftDown<kColumnBits*((steps - 1) / 2) + up>(b.odd),
+                ShiftDown<kColumnBits*((steps + 1) / 2) + up>(b.even)};
+    }
+}
+
+// The cells that complete a line of four of `own` across the columns, rising by `rise` (-1, 0,
+// 1) a column: the four ways a cell can be one of four in a row.
+template <int rise>
+[[gnu::always_inline]] inline BoardWords LineWins(BoardWords own) {
+    const BoardWords l1 = Toward<-1, rise>(own), l2 = Toward<-2, rise>(own), l3 = Toward<-3, rise>(own);
+    const BoardWords r1 = Toward<1, rise>(own), r2 = Toward<2, rise>(own), r3 = Toward<3, rise>(own);
+    return {(l1.even & l2.even & (l3.even | r1.even)) | (r1.even & r2.even & (l1.even | r3.even)),
+            (l1.odd & l2.odd & (l3.odd | r1.odd)) | (r1.odd & r2.odd & (l1.odd | r3.odd))};
+}
+
+template <int rise>
+bool HasLine(BoardWords p) {
+    const BoardWords r1 = Toward<1, rise>(p);
+    const BoardWords m = {p.even & r1.even, p.odd & r1.odd};
+    const BoardWords r2 = Toward<2, rise>(m);
+    return ((m.even & r2.even) | (m.odd & r2.odd)) != 0;
+}
+
+bool HasFour(Bitboard p) {
+    const BoardWords w = Split(p);
+    const BoardWords up = {w.even & (w.even >> 1), w.odd & (w.odd >> 1)};
+    if ((up.even & (up.even >> 2)) | (up.odd & (up.odd >> 2))) return true;
+    return HasLine<-1>(w) || HasLine<0>(w) || HasLine<1>(w);
+}
+
+uint64_t Hash(BoardWords a, BoardWords b) {
+    uint64_t h = a.even * 0x9E3779B97F4A7C15ULL;
+    h ^= a.odd * 0xC2B2AE3D27D4EB4FULL;
+    h ^= (h >> 29) ^ b.even * 0x165667B19E3779F9ULL;
+    h ^= b.odd * 0x27D4EB2F165667C5ULL;
     return h ^ (h >> 32);
 }
 
@@ -133,12 +201,21 @@ int FromTable(int score, int ply) {
 // first player the odd rows, the second the even), much more for two threats one above the
 // other (the lower one must be blocked and the block gives the upper one), none for a threat
 // just above the opponent's (the opponent's is played first).
-[[gnu::always_inline]] inline int ThreatPoints(Bitboard wins, Bitboard otherWins, int player) {
-    const Bitboard goodRows = player == 0 ? kOddRows : kEvenRows;
-    const Bitboard dead = wins & (otherWins << 1);
-    const Bitboard live = wins & ~dead;
-    if (!live) return 0;
-    return 12 * CountFew(live) + 10 * CountFew(live & goodRows) + 40 * CountFew(live & (live >> 1));
+// A word's live threats, a cell at a time: there are only a few.
+[[gnu::always_inline]] inline int WordThreatPoints(uint64_t live, uint64_t goodRows) {
+    int points = 0;
+    for (uint64_t rest = live; rest; rest &= rest - 1) {
+        const uint64_t cell = rest & (~rest + 1);
+        points += 12 + (goodRows & cell ? 10 : 0) + (live & (cell << 1) ? 40 : 0);
+    }
+    return points;
+}
+[[gnu::always_inline]] inline int ThreatPoints(BoardWords wins, BoardWords otherWins,
+                                               int player) {
+    // The rows of a column are the same bits in both words.
+    const uint64_t goodRows = player == 0 ? kOddRowWords.even : kEvenRowWords.even;
+    const BoardWords live = wins & ~(otherWins << 1);
+    return WordThreatPoints(live.even, goodRows) + WordThreatPoints(live.odd, goodRows);
 }
 
 }  // namespace
@@ -147,7 +224,7 @@ int FromTable(int score, int ply) {
 
 bool Position::CanPlay(int column) const {
     return column >= 0 && column < kEngineColumns &&
-           (Mask() & (One << (column * kColumnBits + kEngineRows - 1))) == 0;
+           (Mask() & (One << CellBit(column, kEngineRows - 1))) == 0;
 }
 
 int Position::Height(int column) const {
@@ -155,14 +232,14 @@ int Position::Height(int column) const {
 }
 
 void Position::Put(int column, int row, int side) {
-    pieces[side] |= One << (column * kColumnBits + row);
+    pieces[side] |= One << CellBit(column, row);
     centre[side] += kCentreWeight[column];
     ++moves;
 }
 
 void Position::Play(int column) {
     const Bitboard mask = Mask();
-    const Bitboard cell = (mask + (One << (column * kColumnBits))) & ColumnCells(column) & ~mask;
+    const Bitboard cell = (mask + (One << CellBit(column, 0))) & ColumnCells(column) & ~mask;
     centre[Side()] += kCentreWeight[column];
     pieces[Side()] |= cell;
     ++moves;
@@ -190,64 +267,28 @@ bool Position::PlayMoves(const char* columns) {
 
 namespace {
 
-// The cells that complete a line of four along one direction (shift s).
-template <int s>
-Bitboard LineWins(Bitboard own) {
-    const Bitboard up = (own << s) & (own << (2 * s));
-    const Bitboard down = (own >> s) & (own >> (2 * s));
-    return (up & ((own << (3 * s)) | (own >> s))) | (down & ((own << s) | (own >> (3 * s))));
-}
-
 // WinningCells, inline in the search.
 [[gnu::always_inline]] inline Bitboard Wins(Bitboard own, Bitboard mask) {
+    const BoardWords w = Split(own);
+    const BoardWords down = LineWins<-1>(w), across = LineWins<0>(w), up = LineWins<1>(w);
     // Vertical: three below the cell.
-    const Bitboard r = ((own << 1) & (own << 2) & (own << 3)) | LineWins<kColumnBits>(own) |
-                       LineWins<kColumnBits - 1>(own) | LineWins<kColumnBits + 1>(own);
-    return r & kBoard & ~mask;
+    const uint64_t even = ((w.even << 1) & (w.even << 2) & (w.even << 3)) | down.even |
+                          across.even | up.even;
+    const uint64_t odd =
+        ((w.odd << 1) & (w.odd << 2) & (w.odd << 3)) | down.odd | across.odd | up.odd;
+    return Join({even, odd}) & kBoard & ~mask;
 }
 
 // ---- The cells a new piece makes winning ----
 //
-// A piece dropped into cell x can only add winning cells on the lines through x. The board is
-// moved so that x sits at bit kCentre, and along each of the three lines that are not vertical
-// the seven cells x - 3 s .. x + 3 s (at fixed bits now) are gathered into seven bits by one
-// multiplication, for the pieces and for the empty cells; a table gives from the two patterns
-// the cells of the line that complete four with x, and a second table puts them back on the
-// board. Cells beyond the board, guard bits included, are neither empty nor owned, so a line
-// that leaves the board ends there.
-constexpr int kCentre = 33;  // room for x - 33, the farthest cell of a diagonal below it
-
-// Bit k (0..6) of the line's pattern is the cell x + (k - 3) s.
-constexpr int LineBit(int s, int k) {
-    return kCentre + (k - 3) * s;
-}
-// The bits of the line in the lower 64 of the moved board, and the multiplier that gathers bit
-// k of the line into bit 57 + k: its partial products fall on distinct bits (s > 6), so no
-// carry reaches the gathered ones, and those of other pairs land below 57 or above 63.
-constexpr uint64_t LineMask(int s) {
-    uint64_t m = 0;
-    for (int k = 0; k < 7; ++k) {
-        if (LineBit(s, k) < 64) m |= uint64_t{1} << LineBit(s, k);
-    }
-    return m;
-}
-constexpr uint64_t LineGather(int s) {
-    uint64_t m = 0;
-    for (int k = 0; k < 7; ++k) {
-        if (LineBit(s, k) < 64) m |= uint64_t{1} << (57 + k - LineBit(s, k));
-    }
-    return m;
-}
-
-template <int s>
-int LinePattern(Bitboard moved) {
-    const auto low = static_cast<uint64_t>(moved);
-    int pattern = static_cast<int>(((low & LineMask(s)) * LineGather(s)) >> 57);
-    if constexpr (LineBit(s, 6) >= 64) {
-        pattern |= static_cast<int>((moved >> LineBit(s, 6)) & 1) << 6;
-    }
-    return pattern;
-}
+// A piece dropped into cell x can only add winning cells on the lines through x. Along each of
+// the three lines across the columns the seven cells k = 0..6 (x - 3 columns .. x + 3 columns)
+// are gathered into seven bits by one multiplication a word, for the pieces and for the board's
+// empty cells; a table gives from the two patterns the cells that complete four with x, and one
+// multiplication a word puts those back on the board. Both multiplications are exact: the cells
+// of a line in one word lie at least 18 bits apart, so no two partial products meet and nothing
+// carries. Cells beyond the board are neither empty nor owned, so a line that leaves it ends
+// there. Vertically, only the cell above x can be new: when the two below x are owned.
 
 // For the seven cells of a line (own pieces, empty cells; the middle one, x, owned): the empty
 // cells that complete four with x.
@@ -273,49 +314,109 @@ struct LineWinTable {
 };
 constexpr LineWinTable kLineWins;
 
-// The cells of a line's pattern on the moved board.
-struct LineCellTable {
-    Bitboard cells[3][1 << 7];
-    constexpr LineCellTable() : cells() {
-        constexpr int steps[3] = {kColumnBits - 1, kColumnBits, kColumnBits + 1};
-        for (int d = 0; d < 3; ++d) {
-            for (int pattern = 0; pattern < (1 << 7); ++pattern) {
-                Bitboard b = 0;
-                for (int k = 0; k < 7; ++k) {
-                    if (pattern & (1 << k)) b |= One << LineBit(steps[d], k);
+// One line through a cell, a word at a time (0 even, 1 odd): the bits of its cells other than
+// x, the multiplier that gathers cell k into bit 57 + k, and the multiplier and the shift that
+// put bit k of a pattern back on the cell's bit; and the pattern of its cells on the board.
+struct LineCells {
+    uint64_t cells[2] = {};
+    uint64_t gather[2] = {};
+    uint64_t scatter[2] = {};
+    uint8_t shift[2] = {};
+    uint8_t onBoard = 0;
+};
+// Of each cell (by its bit) the three lines (falling, level, rising), and the cell above it
+// when a piece there with two of the same below makes it winning (else none).
+struct CellLines {
+    LineCells lines[3] = {};
+    uint64_t below = 0;  // the two cells below, in the cell's word
+    uint64_t above = 0;  // the cell above, in the cell's word; 0 where there is no such win
+};
+struct LinesTable {
+    CellLines cell[128];
+    constexpr LinesTable() : cell() {
+        for (int column = 0; column < kEngineColumns; ++column) {
+            for (int row = 0; row < kEngineRows; ++row) {
+                CellLines& at = cell[CellBit(column, row)];
+                for (int d = 0; d < 3; ++d) {
+                    const int rise = d - 1;
+                    LineCells& line = at.lines[d];
+                    int lowest[2] = {64, 64};  // the least of bit - k a word, for the scatter
+                    for (int k = 0; k < 7; ++k) {
+                        const int c = column + k - 3, r = row + (k - 3) * rise;
+                        if (k == 3 || c < 0 || c >= kEngineColumns || r < 0 || r >= kEngineRows) {
+                            continue;
+                        }
+                        const int word = c & 1, bit = CellBit(c, r) & 63;
+                        if (bit > 57 + k) throw "a cell the gather cannot reach";
+                        line.cells[word] |= uint64_t{1} << bit;
+                        line.gather[word] |= uint64_t{1} << (57 + k - bit);
+                        line.onBoard = static_cast<uint8_t>(line.onBoard | 1 << k);
+                        lowest[word] = std::min(lowest[word], bit - k);
+                    }
+                    for (int word = 0; word < 2; ++word) {
+                        const int shift = std::max(0, -lowest[word]);
+                        line.shift[word] = static_cast<uint8_t>(shift);
+                        for (int k = 0; k < 7; ++k) {
+                            const int c = column + k - 3, r = row + (k - 3) * rise;
+                            if (k == 3 || c < 0 || c >= kEngineColumns || r < 0 ||
+                                r >= kEngineRows || (c & 1) != word) {
+                                continue;
+                            }
+                            const int to = (CellBit(c, r) & 63) - k + shift;
+                            if (to > 63) throw "a cell the scatter cannot reach";
+                            line.scatter[word] |= uint64_t{1} << to;
+                        }
+                    }
                 }
-                cells[d][pattern] = b;
+                const int bit = CellBit(column, row) & 63;
+                if (row >= 2 && row + 1 < kEngineRows) {
+                    at.below = uint64_t{3} << (bit - 2);
+                    at.above = uint64_t{1} << (bit + 1);
+                }
             }
         }
     }
 };
-constexpr LineCellTable kLineCells;
+constexpr LinesTable kLines;
 
-template <int s>
-[[gnu::always_inline]] inline Bitboard LineNewWins(Bitboard own, Bitboard empty, int d) {
-    const int index = LinePattern<s>(own) | LinePattern<s>(empty) << 7;
-    return kLineCells.cells[d][kLineWins.wins[index]];
+// The line's cells that complete four with the new piece, given the pieces and the empty cells
+// of both words.
+[[gnu::always_inline]] inline void LineNewWins(const LineCells& line, BoardWords own,
+                                               BoardWords empty, BoardWords& found) {
+    const unsigned ownPattern =
+        static_cast<unsigned>(((own.even & line.cells[0]) * line.gather[0]) >> 57 |
+                              ((own.odd & line.cells[1]) * line.gather[1]) >> 57);
+    const unsigned emptyPattern =
+        static_cast<unsigned>(((empty.even & line.cells[0]) * line.gather[0]) >> 57 |
+                              ((empty.odd & line.cells[1]) * line.gather[1]) >> 57);
+    const uint64_t wins = kLineWins.wins[ownPattern | emptyPattern << 7];
+    if (wins) {
+        found.even |= ((wins * line.scatter[0]) >> line.shift[0]) & line.cells[0];
+        found.odd |= ((wins * line.scatter[1]) >> line.shift[1]) & line.cells[1];
+    }
 }
 
 // The winning cells of `own` after its piece in cell x (given in own and mask), from those
 // before it (`wins`, none of them under mask but perhaps x): the same as Wins(own, mask).
+[[gnu::always_inline]] inline BoardWords WinsAfter(BoardWords wins, BoardWords own,
+                                                   BoardWords mask, int x) {
+    const CellLines& at = kLines.cell[x];
+    const BoardWords empty = kBoardWords & ~mask;
+    BoardWords found;
+    LineNewWins(at.lines[0], own, empty, found);
+    LineNewWins(at.lines[1], own, empty, found);
+    LineNewWins(at.lines[2], own, empty, found);
+    // Vertical: the cell above x, when the two below are owned and it is empty.
+    if (x >= 64) {
+        if ((own.odd & at.below) == at.below) found.odd |= at.above & empty.odd;
+    } else {
+        if ((own.even & at.below) == at.below) found.even |= at.above & empty.even;
+    }
+    return (wins & ~mask) | found;
+}
 [[gnu::always_inline]] inline Bitboard WinsAfter(Bitboard wins, Bitboard own, Bitboard mask,
                                                  int x) {
-    const Bitboard empty = kBoard & ~mask;
-    const Bitboard movedOwn = x >= kCentre ? own >> (x - kCentre) : own << (kCentre - x);
-    const Bitboard movedEmpty = x >= kCentre ? empty >> (x - kCentre) : empty << (kCentre - x);
-    // Vertical: the cell above x, when the two below x are owned and it is not the guard bit.
-    const auto lowOwn = static_cast<uint64_t>(movedOwn);
-    Bitboard found = ((lowOwn >> (kCentre - 1)) & (lowOwn >> (kCentre - 2)) &
-                      (static_cast<uint64_t>(movedEmpty) >> (kCentre + 1)) & 1)
-                     << (kCentre + 1);
-    found |= LineNewWins<kColumnBits - 1>(movedOwn, movedEmpty, 0) |
-             LineNewWins<kColumnBits>(movedOwn, movedEmpty, 1) |
-             LineNewWins<kColumnBits + 1>(movedOwn, movedEmpty, 2);
-    found = x >= kCentre ? found << (x - kCentre) : found >> (kCentre - x);
-    // Every cell found is empty: the table's only where the pattern has an empty cell, and the
-    // bits moved in from beyond the board are neither empty nor owned.
-    return (wins & ~mask) | found;
+    return Join(WinsAfter(Split(wins), Split(own), Split(mask), x));
 }
 
 }  // namespace
@@ -332,6 +433,17 @@ Bitboard PlayableCells(Bitboard mask) {
     return (mask + kBottom) & kBoard & ~mask;
 }
 
+namespace {
+
+// A column's cells never cross from one word to the other, nor does the carry of adding a cell
+// to each.
+[[gnu::always_inline]] inline BoardWords PlayableCells(BoardWords mask) {
+    return BoardWords{mask.even + kBottomWords.even, mask.odd + kBottomWords.odd} & kBoardWords &
+           ~mask;
+}
+
+}  // namespace
+
 int Evaluate(const Position& position) {
     const int side = position.Side();
     const Bitboard mask = position.Mask();
@@ -339,8 +451,9 @@ int Evaluate(const Position& position) {
     const Bitboard opp = position.pieces[side ^ 1];
     const Bitboard myWins = WinningCells(me, mask);
     const Bitboard oppWins = WinningCells(opp, mask);
-    return ThreatPoints(myWins, oppWins, side) - ThreatPoints(oppWins, myWins, side ^ 1) +
-           position.centre[side] - position.centre[side ^ 1];
+    return ThreatPoints(Split(myWins), Split(oppWins), side) -
+           ThreatPoints(Split(oppWins), Split(myWins), side ^ 1) + position.centre[side] -
+           position.centre[side ^ 1];
 }
 
 // ---- Search ----
@@ -385,7 +498,13 @@ void Engine::Start(const SearchLimits& limits) {
     limits_ = limits;
     started_ = Seconds();
     nodes_ = 0;
+    checkAt_ = kCheckEvery;
     aborted_ = false;
+}
+
+void Engine::Check() {
+    checkAt_ = nodes_ + kCheckEvery;
+    if (OutOfTime()) aborted_ = true;
 }
 
 bool Engine::OutOfTime() {
@@ -396,7 +515,7 @@ bool Engine::OutOfTime() {
 
 namespace {
 
-// For each set of columns (bit c for column c), those columns in the centre order.
+// For each set of columns (as ColumnSet gives it), those columns in the centre order.
 struct CentreOrdered {
     int8_t count;
     int8_t columns[kEngineColumns];
@@ -409,7 +528,8 @@ struct CentreOrderTable {
             entry.count = 0;
             for (int8_t& column : entry.columns) column = 0;
             for (int column : kCentreOrder) {
-                if (set & (1 << column)) entry.columns[entry.count++] = static_cast<int8_t>(column);
+                const int bit = column & 1 ? 6 + column / 2 : column / 2;
+                if (set & (1 << bit)) entry.columns[entry.count++] = static_cast<int8_t>(column);
             }
         }
     }
@@ -419,73 +539,125 @@ constexpr CentreOrderTable kCentreOrderTable;
 // The guard bit of every column.
 constexpr Bitboard kGuards = kBottom << kEngineRows;
 
-// The set of columns (bit c for column c) that hold a cell of `cells`, at most one a column:
-// adding the nine cells of every column carries each non-empty column into its guard bit, and
-// one multiplication a half gathers the guard bits (bit 9 + 10 k) into adjacent bits. No two
+// The set of columns that hold a cell of `cells`, at most one a column, as an index of
+// kCentreOrderTable: bits 0..5 the even columns 0, 2, .., 10, bits 6..10 the odd ones 1, 3, .., 9.
+// Adding the nine cells of every column carries each non-empty column into its guard bit, and
+// one multiplication a word gathers the guard bits (bit 9 + 10 k) into adjacent bits. No two
 // partial products meet, so nothing carries into the gathered bits.
-int ColumnSet(Bitboard cells) {
-    const Bitboard guards = (cells + kBoard) & kGuards;
-    const auto low = static_cast<uint64_t>(guards);         // columns 0..5, bits 9..59
-    const auto high = static_cast<uint64_t>(guards >> 64);  // columns 6..10, bits 5..45
-    constexpr uint64_t kGatherLow =
+int ColumnSet(BoardWords cells) {
+    const BoardWords guards =
+        BoardWords{cells.even + kBoardWords.even, cells.odd + kBoardWords.odd} & Split(kGuards);
+    constexpr uint64_t kGatherEven =
         (1ULL << 49) | (1ULL << 40) | (1ULL << 31) | (1ULL << 22) | (1ULL << 13) | (1ULL << 4);
-    constexpr uint64_t kGatherHigh =
-        (1ULL << 54) | (1ULL << 45) | (1ULL << 36) | (1ULL << 27) | (1ULL << 18);
-    return static_cast<int>((low * kGatherLow) >> 58) | static_cast<int>((high * kGatherHigh) >> 59)
-                                                            << 6;
+    constexpr uint64_t kGatherOdd =
+        (1ULL << 50) | (1ULL << 41) | (1ULL << 32) | (1ULL << 23) | (1ULL << 14);
+    return static_cast<int>((guards.even * kGatherEven) >> 58) |
+           static_cast<int>((guards.odd * kGatherOdd) >> 59) << 6;
+}
+int ColumnSet(Bitboard cells) {
+    return ColumnSet(Split(cells));
+}
+
+// Two cells or more.
+[[gnu::always_inline]] inline bool Several(BoardWords b) {
+    return ((b.even & (b.even - 1)) | (b.odd & (b.odd - 1))) != 0 || (b.even && b.odd);
 }
 
 }  // namespace
 
 // A node at depth 0: the tests every node makes (a draw, two threats or none but under a
-// threat lose, no win before our next move), then the evaluation. Kept apart from Negamax so
-// that the nodes just above the leaves evaluate their children inline.
-[[gnu::always_inline]] inline int Engine::Leaf(const Position& position, Bitboard myWins,
-                                               Bitboard oppWins, int alpha, int beta, int ply) {
-    ++nodes_;
-    if ((nodes_ & 1023) == 0 && OutOfTime()) aborted_ = true;
-    if (aborted_) return 0;
-    if (position.moves >= kEngineCells - 1) return 0;
+// threat lose, no win before our next move), then the evaluation. Inline in Frontier, which
+// makes its arguments from the parent's.
+[[gnu::always_inline]] inline int Engine::Leaf(BoardWords mask, BoardWords myWins,
+                                               BoardWords oppWins, int moves, int centre,
+                                               int alpha, int beta, int ply) {
+    if (moves >= kEngineCells - 1) return 0;
 
-    const int side = position.Side();
-    const Bitboard mask = position.Mask();
-    const Bitboard playable = PlayableCells(mask);
-    const Bitboard forced = playable & oppWins;
-    Bitboard moves = playable;
+    const BoardWords playable = PlayableCells(mask);
+    const BoardWords forced = playable & oppWins;
+    BoardWords safe = playable;
     if (forced) {
-        if (forced & (forced - 1)) return -(kWinScore - ply - 1);
-        moves = forced;
+        if (Several(forced)) return -(kWinScore - ply - 1);
+        safe = forced;
     }
-    if (!(moves & ~(oppWins >> 1))) return -(kWinScore - ply - 1);
+    if (!(safe & ~(oppWins >> 1))) return -(kWinScore - ply - 1);
     const int most = kWinScore - ply - 2;
     if (beta > most && alpha >= most) return most;
-    return ThreatPoints(myWins, oppWins, side) - ThreatPoints(oppWins, myWins, side ^ 1) +
-           position.centre[side] - position.centre[side ^ 1];
+    const int side = moves & 1;
+    return ThreatPoints(myWins, oppWins, side) - ThreatPoints(oppWins, myWins, side ^ 1) + centre;
+}
+
+// A node at depth 1: its moves in the centre order, each child a leaf.
+int Engine::Frontier(const Node& node, int alpha, int beta, int ply) {
+    if (++nodes_ >= checkAt_) Check();
+    if (aborted_) return 0;
+    if (node.moves >= kEngineCells - 1) return 0;
+
+    const BoardWords mask = node.mask;
+    const BoardWords playable = PlayableCells(mask);
+    const BoardWords forced = playable & node.oppWins;
+    BoardWords moves = playable;
+    if (forced) {
+        if (Several(forced)) return -(kWinScore - ply - 1);
+        moves = forced;
+    }
+    moves &= ~(node.oppWins >> 1);
+    if (!moves) return -(kWinScore - ply - 1);
+    const int most = kWinScore - ply - 2;
+    if (beta > most) {
+        beta = most;
+        if (alpha >= beta) return beta;
+    }
+
+    const CentreOrdered& ordered = kCentreOrderTable.sets[ColumnSet(moves)];
+    const int n = ordered.count;
+    int best = -kWinScore - 1;
+    int bestMove = ordered.columns[0];
+    for (int i = 0; i < n; ++i) {
+        const int column = ordered.columns[i];
+        const BoardWords cell = moves & ColumnWords(column);
+        const BoardWords childMask = mask | cell;
+        const BoardWords moverWins =
+            WinsAfter(node.myWins, node.me | cell, childMask, LowestBit(cell));
+        ++nodes_;
+        const int score =
+            -Leaf(childMask, node.oppWins & ~cell, moverWins, node.moves + 1,
+                  -(node.centre + kCentreWeight[column]), -beta, -alpha, ply + 1);
+        if (score > best) {
+            best = score;
+            bestMove = column;
+            if (score > alpha) alpha = score;
+            if (alpha >= beta) {
+                ++history_[node.moves & 1][LowestBit(cell)];
+                break;
+            }
+        }
+    }
+    if (ply == 0) rootMove_ = bestMove;
+    return best;
 }
 
 // The side to move's winning cells come from the parent (its opponent's, less the cell just
 // taken). The parent blocked a single threat and never played under one, so the side to move
 // has no win at once here: only the root has to look for one.
-int Engine::Negamax(const Position& position, Bitboard myWins, Bitboard oppWins, int depth,
-                    int alpha, int beta, int ply) {
-    ++nodes_;
-    if ((nodes_ & 1023) == 0 && OutOfTime()) aborted_ = true;
+int Engine::Negamax(const Node& node, int depth, int alpha, int beta, int ply) {
+    if (++nodes_ >= checkAt_) Check();
     if (aborted_) return 0;
 
-    const int side = position.Side();
-    const Bitboard mask = position.Mask();
+    const int side = node.moves & 1;
+    const BoardWords mask = node.mask;
     // The last cell cannot be a win any more: a draw.
-    if (position.moves >= kEngineCells - 1) return 0;
+    if (node.moves >= kEngineCells - 1) return 0;
 
-    const Bitboard playable = PlayableCells(mask);
-    const Bitboard forced = playable & oppWins;
-    Bitboard moves = playable;
+    const BoardWords playable = PlayableCells(mask);
+    const BoardWords forced = playable & node.oppWins;
+    BoardWords moves = playable;
     if (forced) {
-        if (forced & (forced - 1)) return -(kWinScore - ply - 1);
+        if (Several(forced)) return -(kWinScore - ply - 1);
         moves = forced;
     }
     // Never under the opponent's winning cell.
-    moves &= ~(oppWins >> 1);
+    moves &= ~(node.oppWins >> 1);
     if (!moves) return -(kWinScore - ply - 1);
 
     // No win is possible before our next move.
@@ -494,28 +666,19 @@ int Engine::Negamax(const Position& position, Bitboard myWins, Bitboard oppWins,
         beta = most;
         if (alpha >= beta) return beta;
     }
-    if (depth <= 0) {
-        return ThreatPoints(myWins, oppWins, side) - ThreatPoints(oppWins, myWins, side ^ 1) +
-               position.centre[side] - position.centre[side ^ 1];
-    }
 
-    // Nodes just above the leaves are cheaper searched than looked up.
-    Entry* entry = nullptr;
-    uint64_t key = 0;
+    const uint64_t key = Hash(node.me, mask);
+    Entry* entry = &table_[key & tableMask_];
     int first = -1;
-    if (depth >= 2) {
-        key = Hash(position.pieces[side], mask);
-        entry = &table_[key & tableMask_];
-        if (entry->bound != 0 && entry->key == key) {
-            first = entry->move == 0xFF ? -1 : entry->move;
-            // The root always searches: it has to name its move.
-            if (entry->depth >= depth && ply > 0) {
-                const int score = FromTable(entry->score, ply);
-                if (entry->bound == 1) return score;
-                if (entry->bound == 2) alpha = std::max(alpha, score);
-                if (entry->bound == 3) beta = std::min(beta, score);
-                if (alpha >= beta) return score;
-            }
+    if (entry->bound != 0 && entry->key == key) {
+        first = entry->move == 0xFF ? -1 : entry->move;
+        // The root always searches: it has to name its move.
+        if (entry->depth >= depth && ply > 0) {
+            const int score = FromTable(entry->score, ply);
+            if (entry->bound == 1) return score;
+            if (entry->bound == 2) alpha = std::max(alpha, score);
+            if (entry->bound == 3) beta = std::min(beta, score);
+            if (alpha >= beta) return score;
         }
     }
 
@@ -524,48 +687,43 @@ int Engine::Negamax(const Position& position, Bitboard myWins, Bitboard oppWins,
     // turn comes, as a cut-off often ends the node after the first.
     const CentreOrdered& ordered = kCentreOrderTable.sets[ColumnSet(moves)];
     const int n = ordered.count;
+    const BoardWords opp = mask ^ node.me;
     int64_t keys[kEngineColumns];
-    if (depth >= 2) {
-        const int* history = history_[side];
-        for (int i = 0; i < n; ++i) {
-            const int column = ordered.columns[i];
-            keys[i] = column == first ? INT32_MAX : history[LowestBit(moves & ColumnCells(column))];
-        }
+    const int* history = history_[side];
+    for (int i = 0; i < n; ++i) {
+        const int column = ordered.columns[i];
+        keys[i] = column == first ? INT32_MAX : history[LowestBit(moves & ColumnWords(column))];
     }
     // The children's table entries are fetched from memory together, ahead of their use.
     if (depth >= 3) {
         for (int i = 0; i < n; ++i) {
-            const Bitboard childMask = mask | (moves & ColumnCells(ordered.columns[i]));
-            __builtin_prefetch(&table_[Hash(position.pieces[side ^ 1], childMask) & tableMask_]);
+            const BoardWords childMask = mask | (moves & ColumnWords(ordered.columns[i]));
+            __builtin_prefetch(&table_[Hash(opp, childMask) & tableMask_]);
         }
     }
     const int alphaAtStart = alpha;
     int best = -kWinScore - 1;
     int bestMove = -1;
     for (int i = 0; i < n; ++i) {
-        int column = ordered.columns[i];
-        if (depth >= 2) {
-            // The first of the highest keys not yet searched.
-            int pick = 0;
-            for (int j = 1; j < n; ++j) {
-                if (keys[j] > keys[pick]) pick = j;
-            }
-            column = ordered.columns[pick];
-            keys[pick] = INT64_MIN;
+        // The first of the highest keys not yet searched.
+        int pick = 0;
+        for (int j = 1; j < n; ++j) {
+            if (keys[j] > keys[pick]) pick = j;
         }
+        const int column = ordered.columns[pick];
+        keys[pick] = INT64_MIN;
         if (bestMove < 0) bestMove = column;
-        const Bitboard cell = moves & ColumnCells(column);
-        Position child = position;
-        child.pieces[side] |= cell;
-        child.centre[side] += kCentreWeight[column];
-        ++child.moves;
+        const BoardWords cell = moves & ColumnWords(column);
+        Node child;
+        child.me = opp;
+        child.mask = mask | cell;
+        child.myWins = node.oppWins & ~cell;
         // The mover's winning cells after its piece, from those before it.
-        const Bitboard moverWins =
-            WinsAfter(myWins, child.pieces[side], child.Mask(), LowestBit(cell));
-        const int score =
-            depth == 1
-                ? -Leaf(child, oppWins & ~cell, moverWins, -beta, -alpha, ply + 1)
-                : -Negamax(child, oppWins & ~cell, moverWins, depth - 1, -beta, -alpha, ply + 1);
+        child.oppWins = WinsAfter(node.myWins, node.me | cell, child.mask, LowestBit(cell));
+        child.moves = node.moves + 1;
+        child.centre = -(node.centre + kCentreWeight[column]);
+        const int score = depth == 2 ? -Frontier(child, -beta, -alpha, ply + 1)
+                                     : -Negamax(child, depth - 1, -beta, -alpha, ply + 1);
         if (aborted_) return 0;
         if (score > best) {
             best = score;
@@ -578,7 +736,7 @@ int Engine::Negamax(const Position& position, Bitboard myWins, Bitboard oppWins,
         }
     }
     if (ply == 0) rootMove_ = bestMove;
-    if (entry) {
+    {
         entry->key = key;
         entry->score = static_cast<int16_t>(ToTable(best, ply));
         entry->depth = static_cast<uint8_t>(depth);
@@ -604,11 +762,18 @@ SearchResult Engine::Search(const Position& position, const SearchLimits& limits
         result.score = wins ? kWinScore : 0;
         return result;
     }
+    const int side = position.Side();
+    const Node root{Split(position.pieces[side]),
+                    Split(mask),
+                    Split(myWins),
+                    Split(oppWins),
+                    position.moves,
+                    position.centre[side] - position.centre[side ^ 1]};
     const int remaining = kEngineCells - position.moves;
     for (int depth = 1; depth <= std::min(limits.maxDepth, remaining); ++depth) {
         rootMove_ = -1;
-        const int score =
-            Negamax(position, myWins, oppWins, depth, -kWinScore - 1, kWinScore + 1, 0);
+        const int score = depth == 1 ? Frontier(root, -kWinScore - 1, kWinScore + 1, 0)
+                                     : Negamax(root, depth, -kWinScore - 1, kWinScore + 1, 0);
         if (aborted_) break;
         if (rootMove_ >= 0) result.column = rootMove_;
         result.score = score;

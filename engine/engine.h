@@ -3,20 +3,21 @@
 // a column at a level 1..5. It knows nothing of the screen or the console: the game asks it for
 // a column and shows the move.
 //
-// Bitboard layout: one bit a cell, column after column, each column 9 cells from the bottom up
-// plus one guard bit that is never set (so a line of four cannot run from the top of one
-// column into the bottom of the next): bit = 10 * column + row, row 0 at the bottom.
+// Bitboard layout: one bit a cell in two 64-bit words, the even columns (A, C, E, G, I, K) in the
+// low word and the odd ones (B, D, F, H, J) in the high word, each column 9 cells from the bottom
+// up plus one guard bit that is never set: bit = 64 * (column % 2) + 10 * (column / 2) + row,
+// row 0 at the bottom.
 //
-//   guard  9 19 29 39 49 59 69 79 89 99 109
-//   row 9  8 18 28 38 48 58 68 78 88 98 108
-//   row 8  7 17 27 37 47 57 67 77 87 97 107
+//           low word              high word
+//   guard  9 19 29 39 49 59       73 83 93 103 113
+//   row 9  8 18 28 38 48 58       72 82 92 102 112
 //   ...
-//   row 2  1 11 21 31 41 51 61 71 81 91 101
-//   row 1  0 10 20 30 40 50 60 70 80 90 100
-//          A  B  C  D  E  F  G  H  I  J  K
+//   row 1  0 10 20 30 40 50       64 74 84  94 104
+//          A  C  E  G  I  K        B  D  F   H   J
 //
-// 110 bits: a line of four in a direction is found by shifts of 1 (vertical), 10 (horizontal),
-// 9 and 11 (the two diagonals).
+// A cell's neighbour to the right is in the other word: at the same bit from an even column, 10
+// bits up from an odd one. So every shift that follows a line of four stays inside one word, the
+// cells of a line in one word lie 18 to 22 bits apart, and a column never crosses a word.
 #pragma once
 
 #include <atomic>
@@ -29,6 +30,45 @@ inline constexpr int kEngineColumns = 11;
 inline constexpr int kEngineRows = 9;
 inline constexpr int kColumnBits = kEngineRows + 1;
 inline constexpr int kEngineCells = kEngineColumns * kEngineRows;
+
+// The bit of a cell (column 0..10, row 0..8).
+constexpr int CellBit(int column, int row) {
+    return 64 * (column & 1) + kColumnBits * (column >> 1) + row;
+}
+
+// A Bitboard as its two words, the even columns and the odd ones: the form the search works in,
+// a word at a time (no line of four and no column crosses from one word to the other).
+struct BoardWords {
+    uint64_t even = 0;
+    uint64_t odd = 0;
+
+    constexpr explicit operator bool() const { return (even | odd) != 0; }
+    friend constexpr BoardWords operator&(BoardWords a, BoardWords b) {
+        return {a.even & b.even, a.odd & b.odd};
+    }
+    friend constexpr BoardWords operator|(BoardWords a, BoardWords b) {
+        return {a.even | b.even, a.odd | b.odd};
+    }
+    friend constexpr BoardWords operator^(BoardWords a, BoardWords b) {
+        return {a.even ^ b.even, a.odd ^ b.odd};
+    }
+    friend constexpr BoardWords operator~(BoardWords a) { return {~a.even, ~a.odd}; }
+    constexpr BoardWords& operator&=(BoardWords b) { return *this = *this & b; }
+    constexpr BoardWords& operator|=(BoardWords b) { return *this = *this | b; }
+    // Up and down a column, a word at a time.
+    friend constexpr BoardWords operator<<(BoardWords a, int n) {
+        return {a.even << n, a.odd << n};
+    }
+    friend constexpr BoardWords operator>>(BoardWords a, int n) {
+        return {a.even >> n, a.odd >> n};
+    }
+};
+constexpr BoardWords Split(Bitboard b) {
+    return {static_cast<uint64_t>(b), static_cast<uint64_t>(b >> 64)};
+}
+constexpr Bitboard Join(BoardWords w) {
+    return static_cast<Bitboard>(w.odd) << 64 | w.even;
+}
 
 // What a piece in each column is worth to the evaluation: more the nearer the centre, where
 // more lines of four pass.
@@ -62,8 +102,9 @@ struct Position {
 
 // The empty cells that would complete four for `own` (all pieces: mask).
 Bitboard WinningCells(Bitboard own, Bitboard mask);
-// The same as WinningCells(own, mask) after own's piece in cell (0..109, already in own and
-// mask), from winsBefore, the winning cells before it: only the lines through the cell are read.
+// The same as WinningCells(own, mask) after own's piece in a cell (already in own and
+// mask; its bit), from winsBefore, the winning cells before it: only the lines through the cell
+// are read.
 Bitboard WinningCellsAfter(Bitboard winsBefore, Bitboard own, Bitboard mask, int cell);
 // The cells a piece can be dropped into now, one a column with room.
 Bitboard PlayableCells(Bitboard mask);
@@ -131,12 +172,24 @@ class Engine {
         uint8_t bound = 0;  // 0 empty, 1 exact, 2 lower, 3 upper
         uint8_t move = 0xFF;
     };
-    // myWins, oppWins: the winning cells of the side to move and of the other side.
-    int Negamax(const Position& position, Bitboard myWins, Bitboard oppWins, int depth, int alpha,
-                int beta, int ply);
-    int Leaf(const Position& position, Bitboard myWins, Bitboard oppWins, int alpha, int beta,
-             int ply);
+    // A node of the search as the side to move sees it.
+    struct Node {
+        BoardWords me;       // the side to move's pieces
+        BoardWords mask;     // all pieces
+        BoardWords myWins;   // the empty cells that complete four for the side to move
+        BoardWords oppWins;  // and for the other side
+        int moves;         // pieces on the board; the side to move is moves % 2
+        int centre;        // the side to move's centre weight less the other side's
+    };
+    // A node at depth 2 or more, one at depth 1, one at depth 0 (the last from its parent's data).
+    int Negamax(const Node& node, int depth, int alpha, int beta, int ply);
+    int Frontier(const Node& node, int alpha, int beta, int ply);
+    int Leaf(BoardWords mask, BoardWords myWins, BoardWords oppWins, int moves, int centre,
+             int alpha, int beta, int ply);
     bool OutOfTime();
+    // Every kCheckEvery nodes of the search: ends it when a limit is reached.
+    void Check();
+    static constexpr int64_t kCheckEvery = 1024;
     void Start(const SearchLimits& limits);
 
     // The solver's entry: bounds on the value (kNoLower, kNoUpper where none is known) and the
@@ -162,8 +215,9 @@ class Engine {
     Entry* table_;
     std::size_t tableBytes_;
     uint64_t tableMask_;
-    int history_[2][kEngineColumns * kColumnBits] = {};
+    int history_[2][128] = {};  // by the bit of the cell
     int64_t nodes_ = 0;
+    int64_t checkAt_ = kCheckEvery;
     bool aborted_ = false;
     SearchLimits limits_;
     double started_ = 0;

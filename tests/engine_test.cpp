@@ -43,7 +43,7 @@ bool WinsWithin(const Position& p, int plies) {
 
 // The owner (0, 1) of a cell, or -1, read bit by bit.
 int Owner(const Position& p, int column, int row) {
-    const Bitboard bit = Bitboard{1} << (column * kColumnBits + row);
+    const Bitboard bit = Bitboard{1} << CellBit(column, row);
     if (p.pieces[0] & bit) return 0;
     if (p.pieces[1] & bit) return 1;
     return -1;
@@ -81,7 +81,7 @@ TEST(EngineBoard, WinningCellsAreTheCellsThatCompleteFour) {
             for (int c = 0; c < kEngineColumns; ++c) {
                 for (int r = 0; r < kEngineRows; ++r) {
                     const bool expected = Owner(p, c, r) < 0 && CompletesFour(p, c, r, side);
-                    const bool got = (wins >> (c * kColumnBits + r)) & 1;
+                    const bool got = (wins >> CellBit(c, r)) & 1;
                     ASSERT_EQ(got, expected) << "game " << game << " side " << side << " cell "
                                              << static_cast<char>('A' + c) << r + 1;
                 }
@@ -102,14 +102,15 @@ TEST(EngineBoard, WinningCellsAfterAMoveAreThoseCountedAfresh) {
             int column = random.Below(kEngineColumns);
             while (!p.CanPlay(column)) column = (column + 1) % kEngineColumns;
             const int side = p.Side();
-            const int cell = column * kColumnBits + p.Height(column);
+            const int row = p.Height(column);
+            const int cell = CellBit(column, row);
             p.Play(column);
             wins[side] = WinningCellsAfter(wins[side], p.pieces[side], p.Mask(), cell);
             wins[side ^ 1] &= ~(Bitboard{1} << cell);
             for (int s = 0; s < 2; ++s) {
                 ASSERT_TRUE(wins[s] == WinningCells(p.pieces[s], p.Mask()))
                     << "game " << game << " move " << p.moves << " side " << s << " cell "
-                    << static_cast<char>('A' + column) << cell % kColumnBits + 1;
+                    << static_cast<char>('A' + column) << row + 1;
             }
         }
     }
