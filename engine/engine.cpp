@@ -284,11 +284,11 @@ namespace {
 // A piece dropped into cell x can only add winning cells on the lines through x. Along each of
 // the three lines across the columns the seven cells k = 0..6 (x - 3 columns .. x + 3 columns)
 // are gathered into seven bits by one multiplication a word, for the pieces and for the board's
-// empty cells; a table gives from the two patterns the cells that complete four with x, and one
-// multiplication a word puts those back on the board. Both multiplications are exact: the cells
-// of a line in one word lie at least 18 bits apart, so no two partial products meet and nothing
-// carries. Cells beyond the board are neither empty nor owned, so a line that leaves it ends
-// there. Vertically, only the cell above x can be new: when the two below x are owned.
+// empty cells; a table gives from the two patterns the cells that complete four with x. The
+// multiplication is exact: the cells of a line in one word lie at least 8 bits apart, more than
+// the pattern is wide, so no two partial products meet and nothing carries into the pattern.
+// Cells beyond the board are neither empty nor owned, so a line that leaves it ends there.
+// Vertically, only the cell above x can be new: when the two below x are owned.
 
 // For the seven cells of a line (own pieces, empty cells; the middle one, x, owned): the empty
 // cells that complete four with x.
@@ -315,14 +315,15 @@ struct LineWinTable {
 constexpr LineWinTable kLineWins;
 
 // One line through a cell, a word at a time (0 even, 1 odd): the bits of its cells other than
-// x, the multiplier that gathers cell k into bit 57 + k, and the multiplier and the shift that
-// put bit k of a pattern back on the cell's bit; and the pattern of its cells on the board.
+// x, the multiplier that gathers cell k into bit 57 + k, and the bits k of its cells, the
+// multiplier and the shift that put bit k of a pattern back on the cell's bit (checked for every
+// pattern as the table is made).
 struct LineCells {
     uint64_t cells[2] = {};
     uint64_t gather[2] = {};
     uint64_t scatter[2] = {};
+    uint8_t ks[2] = {};
     uint8_t shift[2] = {};
-    uint8_t onBoard = 0;
 };
 // Of each cell (by its bit) the three lines (falling, level, rising), and the cell above it
 // when a piece there with two of the same below makes it winning (else none).
@@ -340,7 +341,7 @@ struct LinesTable {
                 for (int d = 0; d < 3; ++d) {
                     const int rise = d - 1;
                     LineCells& line = at.lines[d];
-                    int lowest[2] = {64, 64};  // the least of bit - k a word, for the scatter
+                    int cellOf[7] = {-1, -1, -1, -1, -1, -1, -1};  // the bit of cell k, or -1
                     for (int k = 0; k < 7; ++k) {
                         const int c = column + k - 3, r = row + (k - 3) * rise;
                         if (k == 3 || c < 0 || c >= kEngineColumns || r < 0 || r >= kEngineRows) {
@@ -350,21 +351,37 @@ struct LinesTable {
                         if (bit > 57 + k) throw "a cell the gather cannot reach";
                         line.cells[word] |= uint64_t{1} << bit;
                         line.gather[word] |= uint64_t{1} << (57 + k - bit);
-                        line.onBoard = static_cast<uint8_t>(line.onBoard | 1 << k);
-                        lowest[word] = std::min(lowest[word], bit - k);
+                        cellOf[k] = CellBit(c, r);
                     }
                     for (int word = 0; word < 2; ++word) {
-                        const int shift = std::max(0, -lowest[word]);
-                        line.shift[word] = static_cast<uint8_t>(shift);
+                        int shift = 0;
                         for (int k = 0; k < 7; ++k) {
-                            const int c = column + k - 3, r = row + (k - 3) * rise;
-                            if (k == 3 || c < 0 || c >= kEngineColumns || r < 0 ||
-                                r >= kEngineRows || (c & 1) != word) {
-                                continue;
+                            if (cellOf[k] >= 0 && cellOf[k] / 64 == word) {
+                                shift = std::max(shift, k - cellOf[k] % 64);
                             }
-                            const int to = (CellBit(c, r) & 63) - k + shift;
+                        }
+                        for (int k = 0; k < 7; ++k) {
+                            if (cellOf[k] < 0 || cellOf[k] / 64 != word) continue;
+                            const int to = cellOf[k] % 64 - k + shift;
                             if (to > 63) throw "a cell the scatter cannot reach";
                             line.scatter[word] |= uint64_t{1} << to;
+                            line.ks[word] = static_cast<uint8_t>(line.ks[word] | 1 << k);
+                        }
+                        line.shift[word] = static_cast<uint8_t>(shift);
+                        // Both multiplications take every pattern of the word's cells, and no
+                        // others, where they belong.
+                        for (uint64_t pattern = 0; pattern < 128; ++pattern) {
+                            uint64_t cells = 0;
+                            for (int k = 0; k < 7; ++k) {
+                                if (pattern >> k & 1 && cellOf[k] >= 0 && cellOf[k] / 64 == word) {
+                                    cells |= uint64_t{1} << cellOf[k] % 64;
+                                }
+                            }
+                            if (((((pattern & line.ks[word]) * line.scatter[word]) >> shift) &
+                                 line.cells[word]) != cells ||
+                                (cells * line.gather[word]) >> 57 != (pattern & line.ks[word])) {
+                                throw "a pattern the multiplications take wrong";
+                            }
                         }
                     }
                 }
@@ -391,8 +408,8 @@ constexpr LinesTable kLines;
                               ((empty.odd & line.cells[1]) * line.gather[1]) >> 57);
     const uint64_t wins = kLineWins.wins[ownPattern | emptyPattern << 7];
     if (wins) {
-        found.even |= ((wins * line.scatter[0]) >> line.shift[0]) & line.cells[0];
-        found.odd |= ((wins * line.scatter[1]) >> line.shift[1]) & line.cells[1];
+        found.even |= (((wins & line.ks[0]) * line.scatter[0]) >> line.shift[0]) & line.cells[0];
+        found.odd |= (((wins & line.ks[1]) * line.scatter[1]) >> line.shift[1]) & line.cells[1];
     }
 }
 
