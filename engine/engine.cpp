@@ -626,30 +626,35 @@ int Engine::Frontier(const Node& node, int alpha, int beta, int ply) {
         if (alpha >= beta) return beta;
     }
 
+    // The node's data in locals: the count of nodes written as the children are searched could
+    // otherwise be the node's own words for all the compiler knows.
+    const BoardWords me = node.me, myWins = node.myWins, oppWins = node.oppWins;
+    const int childMoves = node.moves + 1, centre = node.centre;
     const CentreOrdered& ordered = kCentreOrderTable.sets[ColumnSet(moves)];
     const int n = ordered.count;
     int best = -kWinScore - 1;
     int bestMove = ordered.columns[0];
+    int searched = 0;
     for (int i = 0; i < n; ++i) {
         const int column = ordered.columns[i];
         const BoardWords cell = moves & ColumnWords(column);
+        const int x = LowestBit(cell);
         const BoardWords childMask = mask | cell;
-        const BoardWords moverWins =
-            WinsAfter(node.myWins, node.me | cell, childMask, LowestBit(cell));
-        ++nodes_;
-        const int score =
-            -Leaf(childMask, node.oppWins & ~cell, moverWins, node.moves + 1,
-                  -(node.centre + kCentreWeight[column]), -beta, -alpha, ply + 1);
+        const BoardWords moverWins = WinsAfter(myWins, me | cell, childMask, x);
+        ++searched;
+        const int score = -Leaf(childMask, oppWins & ~cell, moverWins, childMoves,
+                                -(centre + kCentreWeight[column]), -beta, -alpha, ply + 1);
         if (score > best) {
             best = score;
             bestMove = column;
             if (score > alpha) alpha = score;
             if (alpha >= beta) {
-                ++history_[node.moves & 1][LowestBit(cell)];
+                ++history_[node.moves & 1][x];
                 break;
             }
         }
     }
+    nodes_ += searched;
     if (ply == 0) rootMove_ = bestMove;
     return best;
 }
