@@ -282,24 +282,37 @@ namespace {
 // ---- The cells a new piece makes winning ----
 //
 // A piece dropped into cell x can only add winning cells on the lines through x. Along each of
-// the three lines across the columns the seven cells k = 0..6 (x - 3 columns .. x + 3 columns)
-// are gathered into seven bits by one multiplication a word, for the pieces and for the board's
-// empty cells; a table gives from the two patterns the cells that complete four with x. The
-// multiplication is exact: the cells of a line in one word lie at least 8 bits apart, more than
-// the pattern is wide, so no two partial products meet and nothing carries into the pattern.
-// Cells beyond the board are neither empty nor owned, so a line that leaves it ends there.
+// the three lines across the columns lie the seven cells k = 0..6 (x - 3 columns .. x + 3
+// columns): k = 1 and 5 in x's word, k = 0, 2, 4 and 6 in the other. In each word one
+// multiplication gathers the line's cells into a pattern of two bits a cell, one for a piece of
+// the mover's and one for the other side's (which is added one bit up, on the cell above, to be
+// gathered with it); a table gives from the two words' patterns the cells that complete four
+// with x, and one multiplication a word puts those back on the board. The multiplications are
+// exact, checked for every pattern as the tables are made: the cells of a line in one word lie
+// at least 8 bits apart, so no two partial products meet where they could carry into a pattern.
+// Cells beyond the board count as the other side's, so a line that leaves it ends there.
 // Vertically, only the cell above x can be new: when the two below x are owned.
 
-// For the seven cells of a line (own pieces, empty cells; the middle one, x, owned): the empty
-// cells that complete four with x.
+// The cells k of a line in the order of their two bits in a pattern: first the other word's
+// (bits 0..7), then those of x's word (bits 8..11).
+constexpr int kPatternCell[6] = {0, 2, 4, 6, 1, 5};
+
+// For a line's pattern (bit 2i: the mover's piece in cell kPatternCell[i], bit 2i + 1: the
+// other side's or beyond the board; x itself the mover's): the empty cells that complete four
+// with x, bit k for cell k.
 struct LineWinTable {
-    uint8_t wins[1 << 14];
+    uint8_t wins[1 << 12];
     constexpr LineWinTable() : wins() {
-        for (int index = 0; index < (1 << 14); ++index) {
-            const int own = (index & 0x7F) | 8, empty = index >> 7;
+        for (int index = 0; index < (1 << 12); ++index) {
+            int own = 8, empty = 0;
+            for (int i = 0; i < 6; ++i) {
+                const int cell = index >> (2 * i) & 3;
+                if (cell == 1) own |= 1 << kPatternCell[i];
+                if (cell == 0) empty |= 1 << kPatternCell[i];
+            }
             int result = 0;
             for (int k = 0; k < 7; ++k) {
-                if (k == 3 || !(empty & (1 << k))) continue;
+                if (!(empty & (1 << k))) continue;
                 for (int start = std::max(0, k - 3); start <= std::min(3, k); ++start) {
                     bool rest = true;
                     for (int j = start; j < start + 4; ++j) {
@@ -314,16 +327,17 @@ struct LineWinTable {
 };
 constexpr LineWinTable kLineWins;
 
-// One line through a cell, a word at a time (0 even, 1 odd): the bits of its cells other than
-// x, the multiplier that gathers cell k into bit 57 + k, and the bits k of its cells, the
-// multiplier and the shift that put bit k of a pattern back on the cell's bit (checked for every
-// pattern as the table is made).
+// One line through a cell, a word at a time (0: x's word, 1: the other): the bits of its cells,
+// the multiplier that gathers them (x's word into bits 60..63, the other into 56..63), and the
+// bits k of its cells, the multiplier and the shift that put bit k of the table's answer back on
+// the cell's bit; and the pattern's bits of the cells beyond the board.
 struct LineCells {
     uint64_t cells[2] = {};
     uint64_t gather[2] = {};
     uint64_t scatter[2] = {};
     uint8_t ks[2] = {};
     uint8_t shift[2] = {};
+    uint16_t beyond = 0;
 };
 // Of each cell (by its bit) the three lines (falling, level, rising), and the cell above it
 // when a piece there with two of the same below makes it winning (else none).
@@ -332,63 +346,88 @@ struct CellLines {
     uint64_t below = 0;  // the two cells below, in the cell's word
     uint64_t above = 0;  // the cell above, in the cell's word; 0 where there is no such win
 };
+
+// The two bits of a word's pattern that hold cell k of a line, counted from the lowest bit
+// the word's multiplication gathers into (60 in x's word, 56 in the other).
+constexpr int PatternBit(int k) {
+    return k == 1 ? 0 : k == 5 ? 2 : k;
+}
+
 struct LinesTable {
     CellLines cell[128];
     constexpr LinesTable() : cell() {
         for (int column = 0; column < kEngineColumns; ++column) {
             for (int row = 0; row < kEngineRows; ++row) {
-                CellLines& at = cell[CellBit(column, row)];
+                const int x = CellBit(column, row);
+                CellLines& at = cell[x];
                 for (int d = 0; d < 3; ++d) {
-                    const int rise = d - 1;
-                    LineCells& line = at.lines[d];
-                    int cellOf[7] = {-1, -1, -1, -1, -1, -1, -1};  // the bit of cell k, or -1
-                    for (int k = 0; k < 7; ++k) {
-                        const int c = column + k - 3, r = row + (k - 3) * rise;
-                        if (k == 3 || c < 0 || c >= kEngineColumns || r < 0 || r >= kEngineRows) {
-                            continue;
-                        }
-                        const int word = c & 1, bit = CellBit(c, r) & 63;
-                        if (bit > 57 + k) throw "a cell the gather cannot reach";
-                        line.cells[word] |= uint64_t{1} << bit;
-                        line.gather[word] |= uint64_t{1} << (57 + k - bit);
-                        cellOf[k] = CellBit(c, r);
-                    }
-                    for (int word = 0; word < 2; ++word) {
-                        int shift = 0;
-                        for (int k = 0; k < 7; ++k) {
-                            if (cellOf[k] >= 0 && cellOf[k] / 64 == word) {
-                                shift = std::max(shift, k - cellOf[k] % 64);
-                            }
-                        }
-                        for (int k = 0; k < 7; ++k) {
-                            if (cellOf[k] < 0 || cellOf[k] / 64 != word) continue;
-                            const int to = cellOf[k] % 64 - k + shift;
-                            if (to > 63) throw "a cell the scatter cannot reach";
-                            line.scatter[word] |= uint64_t{1} << to;
-                            line.ks[word] = static_cast<uint8_t>(line.ks[word] | 1 << k);
-                        }
-                        line.shift[word] = static_cast<uint8_t>(shift);
-                        // Both multiplications take every pattern of the word's cells, and no
-                        // others, where they belong.
-                        for (uint64_t pattern = 0; pattern < 128; ++pattern) {
-                            uint64_t cells = 0;
-                            for (int k = 0; k < 7; ++k) {
-                                if (pattern >> k & 1 && cellOf[k] >= 0 && cellOf[k] / 64 == word) {
-                                    cells |= uint64_t{1} << cellOf[k] % 64;
-                                }
-                            }
-                            if (((((pattern & line.ks[word]) * line.scatter[word]) >> shift) &
-                                 line.cells[word]) != cells ||
-                                (cells * line.gather[word]) >> 57 != (pattern & line.ks[word])) {
-                                throw "a pattern the multiplications take wrong";
-                            }
-                        }
-                    }
+                    MakeLine(at.lines[d], column, row, d - 1);
                 }
-                const int bit = CellBit(column, row) & 63;
                 if (row >= 2 && row + 1 < kEngineRows) {
-                    at.below = uint64_t{3} << (bit - 2);
-                    at.above = uint64_t{1} << (bit + 1);
+                    at.below = uint64_t{3} << (x % 64 - 2);
+                    at.above = uint64_t{1} << (x % 64 + 1);
+                }
+            }
+        }
+    }
+
+    static constexpr void MakeLine(LineCells& line, int column, int row, int rise) {
+        int bitOf[7] = {-1, -1, -1, -1, -1, -1, -1};  // the bit in its word of cell k, or -1
+        for (int k = 0; k < 7; ++k) {
+            if (k == 3) continue;
+            const int c = column + k - 3, r = row + (k - 3) * rise;
+            const int word = k % 2 == 1 ? 0 : 1;
+            if (c < 0 || c >= kEngineColumns || r < 0 || r >= kEngineRows) {
+                const int i = word == 1 ? k / 2 : 4 + k / 4;
+                line.beyond = static_cast<uint16_t>(line.beyond | 2 << (2 * i));
+                continue;
+            }
+            const int bit = CellBit(c, r) % 64;
+            const int to = (word == 0 ? 60 : 56) + PatternBit(k);
+            if (bit > to || bit + 1 > 63) throw "a cell the gather cannot reach";
+            bitOf[k] = bit;
+            line.cells[word] |= uint64_t{1} << bit;
+            line.gather[word] |= uint64_t{1} << (to - bit);
+        }
+        for (int word = 0; word < 2; ++word) {
+            int shift = 0;
+            for (int k = 0; k < 7; ++k) {
+                if (bitOf[k] >= 0 && (k % 2 == 1) == (word == 0)) shift = std::max(shift, k - bitOf[k]);
+            }
+            for (int k = 0; k < 7; ++k) {
+                if (bitOf[k] < 0 || (k % 2 == 1) != (word == 0)) continue;
+                const int to = bitOf[k] - k + shift;
+                if (to > 63) throw "a cell the scatter cannot reach";
+                line.scatter[word] |= uint64_t{1} << to;
+                line.ks[word] = static_cast<uint8_t>(line.ks[word] | 1 << k);
+            }
+            line.shift[word] = static_cast<uint8_t>(shift);
+            // Every choice of the word's cells (a piece of the mover's, of the other side's,
+            // none) gathers into its pattern, and every set of them scatters back onto them.
+            for (int choice = 0; choice < 81; ++choice) {
+                uint64_t gathered = 0, expected = 0;
+                uint64_t cells = 0;
+                int rest = choice;
+                for (int k = 0; k < 7; ++k) {
+                    if (bitOf[k] < 0 || (k % 2 == 1) != (word == 0)) continue;
+                    const int piece = rest % 3;
+                    rest /= 3;
+                    if (piece == 1) gathered |= uint64_t{1} << bitOf[k];
+                    if (piece == 2) gathered |= uint64_t{2} << bitOf[k];
+                    expected |= static_cast<uint64_t>(piece) << PatternBit(k);
+                    if (piece != 0) cells |= uint64_t{1} << bitOf[k];
+                }
+                if (rest != 0) break;
+                const int from = word == 0 ? 60 : 56;
+                if ((gathered * line.gather[word]) >> from != expected) {
+                    throw "a pattern the gather takes wrong";
+                }
+                uint64_t ks = 0;
+                for (int k = 0; k < 7; ++k) {
+                    if (bitOf[k] >= 0 && cells >> bitOf[k] & 1) ks |= uint64_t{1} << k;
+                }
+                if (((ks * line.scatter[word]) >> shift & line.cells[word]) != cells) {
+                    throw "a pattern the scatter takes wrong";
                 }
             }
         }
@@ -396,20 +435,20 @@ struct LinesTable {
 };
 constexpr LinesTable kLines;
 
-// The line's cells that complete four with the new piece, given the pieces and the empty cells
-// of both words.
-[[gnu::always_inline]] inline void LineNewWins(const LineCells& line, BoardWords own,
-                                               BoardWords empty, BoardWords& found) {
-    const unsigned ownPattern =
-        static_cast<unsigned>(((own.even & line.cells[0]) * line.gather[0]) >> 57 |
-                              ((own.odd & line.cells[1]) * line.gather[1]) >> 57);
-    const unsigned emptyPattern =
-        static_cast<unsigned>(((empty.even & line.cells[0]) * line.gather[0]) >> 57 |
-                              ((empty.odd & line.cells[1]) * line.gather[1]) >> 57);
-    const uint64_t wins = kLineWins.wins[ownPattern | emptyPattern << 7];
+// The line's cells that complete four with the new piece, from the mover's pieces and the other
+// side's in x's word (near) and in the other word (far).
+[[gnu::always_inline]] inline void LineNewWins(const LineCells& line, uint64_t ownNear,
+                                               uint64_t otherNear, uint64_t ownFar,
+                                               uint64_t otherFar, uint64_t& foundNear,
+                                               uint64_t& foundFar) {
+    const uint64_t near = (ownNear & line.cells[0]) + ((otherNear & line.cells[0]) << 1);
+    const uint64_t far = (ownFar & line.cells[1]) + ((otherFar & line.cells[1]) << 1);
+    const auto pattern = static_cast<unsigned>((far * line.gather[1]) >> 56 |
+                                               ((near * line.gather[0]) >> 60) << 8 | line.beyond);
+    const uint64_t wins = kLineWins.wins[pattern];
     if (wins) {
-        found.even |= (((wins & line.ks[0]) * line.scatter[0]) >> line.shift[0]) & line.cells[0];
-        found.odd |= (((wins & line.ks[1]) * line.scatter[1]) >> line.shift[1]) & line.cells[1];
+        foundNear |= (((wins & line.ks[0]) * line.scatter[0]) >> line.shift[0]) & line.cells[0];
+        foundFar |= (((wins & line.ks[1]) * line.scatter[1]) >> line.shift[1]) & line.cells[1];
     }
 }
 
@@ -418,17 +457,19 @@ constexpr LinesTable kLines;
 [[gnu::always_inline]] inline BoardWords WinsAfter(BoardWords wins, BoardWords own,
                                                    BoardWords mask, int x) {
     const CellLines& at = kLines.cell[x];
-    const BoardWords empty = kBoardWords & ~mask;
-    BoardWords found;
-    LineNewWins(at.lines[0], own, empty, found);
-    LineNewWins(at.lines[1], own, empty, found);
-    LineNewWins(at.lines[2], own, empty, found);
-    // Vertical: the cell above x, when the two below are owned and it is empty.
-    if (x >= 64) {
-        if ((own.odd & at.below) == at.below) found.odd |= at.above & empty.odd;
-    } else {
-        if ((own.even & at.below) == at.below) found.even |= at.above & empty.even;
-    }
+    const BoardWords other = mask ^ own;
+    const bool odd = x >= 64;
+    const uint64_t ownNear = odd ? own.odd : own.even, ownFar = odd ? own.even : own.odd;
+    const uint64_t otherNear = odd ? other.odd : other.even;
+    const uint64_t otherFar = odd ? other.even : other.odd;
+    uint64_t foundNear = 0, foundFar = 0;
+    LineNewWins(at.lines[0], ownNear, otherNear, ownFar, otherFar, foundNear, foundFar);
+    LineNewWins(at.lines[1], ownNear, otherNear, ownFar, otherFar, foundNear, foundFar);
+    LineNewWins(at.lines[2], ownNear, otherNear, ownFar, otherFar, foundNear, foundFar);
+    // Vertically: the cell above x (empty: the piece has just fallen), when the two below are
+    // owned.
+    if ((ownNear & at.below) == at.below) foundNear |= at.above;
+    const BoardWords found = odd ? BoardWords{foundFar, foundNear} : BoardWords{foundNear, foundFar};
     return (wins & ~mask) | found;
 }
 [[gnu::always_inline]] inline Bitboard WinsAfter(Bitboard wins, Bitboard own, Bitboard mask,
