@@ -628,7 +628,7 @@ int ColumnSet(Bitboard cells) {
 // makes its arguments from the parent's.
 [[gnu::always_inline]] inline int Engine::Leaf(BoardWords mask, BoardWords myWins,
                                                BoardWords oppWins, int moves, int centre,
-                                               int alpha, int beta, int ply) {
+                                               int alpha, int beta, int ply, const int* threats) {
     if (moves >= kEngineCells - 1) return 0;
 
     const BoardWords playable = PlayableCells(mask);
@@ -641,6 +641,7 @@ int ColumnSet(Bitboard cells) {
     if (!(safe & ~(oppWins >> 1))) return -(kWinScore - ply - 1);
     const int most = kWinScore - ply - 2;
     if (beta > most && alpha >= most) return most;
+    if (threats) return *threats + centre;
     const int side = moves & 1;
     return ThreatPoints(myWins, oppWins, side) - ThreatPoints(oppWins, myWins, side ^ 1) + centre;
 }
@@ -676,15 +677,29 @@ int Engine::Frontier(const Node& node, int alpha, int beta, int ply) {
     int best = -kWinScore - 1;
     int bestMove = ordered.columns[0];
     int searched = 0;
+    // Where no threat has to be blocked, no move is on a winning cell of either side; one that
+    // makes no new winning cell leaves both sides' the same, and their points, found once.
+    int sameThreats = 0;
+    bool sameThreatsKnown = false;
     for (int i = 0; i < n; ++i) {
         const int column = ordered.columns[i];
         const BoardWords cell = moves & ColumnWords(column);
         const int x = LowestBit(cell);
         const BoardWords childMask = mask | cell;
         const BoardWords moverWins = WinsAfter(myWins, me | cell, childMask, x);
+        const int* threats = nullptr;
+        if (!forced && moverWins.even == myWins.even && moverWins.odd == myWins.odd) {
+            if (!sameThreatsKnown) {
+                sameThreats = ThreatPoints(oppWins, myWins, childMoves & 1) -
+                              ThreatPoints(myWins, oppWins, node.moves & 1);
+                sameThreatsKnown = true;
+            }
+            threats = &sameThreats;
+        }
         ++searched;
-        const int score = -Leaf(childMask, oppWins & ~cell, moverWins, childMoves,
-                                -(centre + kCentreWeight[column]), -beta, -alpha, ply + 1);
+        const int score =
+            -Leaf(childMask, oppWins & ~cell, moverWins, childMoves,
+                  -(centre + kCentreWeight[column]), -beta, -alpha, ply + 1, threats);
         if (score > best) {
             best = score;
             bestMove = column;

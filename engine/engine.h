@@ -184,8 +184,9 @@ class Engine {
     // A node at depth 2 or more, one at depth 1, one at depth 0 (the last from its parent's data).
     int Negamax(const Node& node, int depth, int alpha, int beta, int ply);
     int Frontier(const Node& node, int alpha, int beta, int ply);
+    // threats: the threat points of the node when known (else null).
     int Leaf(BoardWords mask, BoardWords myWins, BoardWords oppWins, int moves, int centre,
-             int alpha, int beta, int ply);
+             int alpha, int beta, int ply, const int* threats);
     bool OutOfTime();
     // Every kCheckEvery nodes of the search: ends it when a limit is reached.
     void Check();
