@@ -768,9 +768,11 @@ int Engine::Negamax(const Node& node, int depth, int alpha, int beta, int ply) {
     const BoardWords opp = mask ^ node.me;
     int64_t keys[kEngineColumns];
     const int* history = history_[side];
+    int pick = 0;  // the first of the highest keys not yet searched
     for (int i = 0; i < n; ++i) {
         const int column = ordered.columns[i];
         keys[i] = column == first ? INT32_MAX : history[LowestBit(moves & ColumnWords(column))];
+        if (keys[i] > keys[pick]) pick = i;
     }
     // The children's table entries are fetched from memory together, ahead of their use.
     if (depth >= 3) {
@@ -783,10 +785,11 @@ int Engine::Negamax(const Node& node, int depth, int alpha, int beta, int ply) {
     int best = -kWinScore - 1;
     int bestMove = -1;
     for (int i = 0; i < n; ++i) {
-        // The first of the highest keys not yet searched.
-        int pick = 0;
-        for (int j = 1; j < n; ++j) {
-            if (keys[j] > keys[pick]) pick = j;
+        if (i > 0) {
+            pick = 0;
+            for (int j = 1; j < n; ++j) {
+                if (keys[j] > keys[pick]) pick = j;
+            }
         }
         const int column = ordered.columns[pick];
         keys[pick] = INT64_MIN;
