@@ -452,10 +452,9 @@ constexpr LinesTable kLines;
     }
 }
 
-// The winning cells of `own` after its piece in cell x (given in own and mask), from those
-// before it (`wins`, none of them under mask but perhaps x): the same as Wins(own, mask).
-[[gnu::always_inline]] inline BoardWords WinsAfter(BoardWords wins, BoardWords own,
-                                                   BoardWords mask, int x) {
+// The cells that own's piece in cell x (given in own and mask) makes winning: with those
+// before it, none of them under mask, the same as Wins(own, mask).
+[[gnu::always_inline]] inline BoardWords NewWins(BoardWords own, BoardWords mask, int x) {
     const CellLines& at = kLines.cell[x];
     const BoardWords other = mask ^ own;
     const bool odd = x >= 64;
@@ -469,8 +468,14 @@ constexpr LinesTable kLines;
     // Vertically: the cell above x (empty: the piece has just fallen), when the two below are
     // owned.
     if ((ownNear & at.below) == at.below) foundNear |= at.above;
-    const BoardWords found = odd ? BoardWords{foundFar, foundNear} : BoardWords{foundNear, foundFar};
-    return (wins & ~mask) | found;
+    return odd ? BoardWords{foundFar, foundNear} : BoardWords{foundNear, foundFar};
+}
+
+// The winning cells of `own` after its piece in cell x (given in own and mask), from those
+// before it (`wins`, none of them under mask but perhaps x): the same as Wins(own, mask).
+[[gnu::always_inline]] inline BoardWords WinsAfter(BoardWords wins, BoardWords own,
+                                                   BoardWords mask, int x) {
+    return (wins & ~mask) | NewWins(own, mask, x);
 }
 [[gnu::always_inline]] inline Bitboard WinsAfter(Bitboard wins, Bitboard own, Bitboard mask,
                                                  int x) {
@@ -686,9 +691,11 @@ int Engine::Frontier(const Node& node, int alpha, int beta, int ply) {
         const BoardWords cell = moves & ColumnWords(column);
         const int x = LowestBit(cell);
         const BoardWords childMask = mask | cell;
-        const BoardWords moverWins = WinsAfter(myWins, me | cell, childMask, x);
+        // The mover has no winning cell it could play now, so none under its piece.
+        const BoardWords added = NewWins(me | cell, childMask, x);
+        const BoardWords moverWins = myWins | added;
         const int* threats = nullptr;
-        if (!forced && moverWins.even == myWins.even && moverWins.odd == myWins.odd) {
+        if (!forced && !added) {
             if (!sameThreatsKnown) {
                 sameThreats = ThreatPoints(oppWins, myWins, childMoves & 1) -
                               ThreatPoints(myWins, oppWins, node.moves & 1);
@@ -799,8 +806,9 @@ int Engine::Negamax(const Node& node, int depth, int alpha, int beta, int ply) {
         child.me = opp;
         child.mask = mask | cell;
         child.myWins = node.oppWins & ~cell;
-        // The mover's winning cells after its piece, from those before it.
-        child.oppWins = WinsAfter(node.myWins, node.me | cell, child.mask, LowestBit(cell));
+        // The mover's winning cells after its piece, from those before it (none of which it
+        // could play now, so none under the piece).
+        child.oppWins = node.myWins | NewWins(node.me | cell, child.mask, LowestBit(cell));
         child.moves = node.moves + 1;
         child.centre = -(node.centre + kCentreWeight[column]);
         const int score = depth == 2 ? -Frontier(child, -beta, -alpha, ply + 1)
