@@ -621,6 +621,19 @@ int ColumnSet(Bitboard cells) {
     return ColumnSet(Split(cells));
 }
 
+// Of each cell (by its bit), the cell above it on the board (none above the top row).
+struct AboveTable {
+    BoardWords cell[128];
+    constexpr AboveTable() : cell() {
+        for (int column = 0; column < kEngineColumns; ++column) {
+            for (int row = 0; row + 1 < kEngineRows; ++row) {
+                cell[CellBit(column, row)] = Split(One << CellBit(column, row + 1));
+            }
+        }
+    }
+};
+constexpr AboveTable kAbove;
+
 // Two cells or more.
 [[gnu::always_inline]] inline bool Several(BoardWords b) {
     return ((b.even & (b.even - 1)) | (b.odd & (b.odd - 1))) != 0 || (b.even && b.odd);
@@ -631,12 +644,11 @@ int ColumnSet(Bitboard cells) {
 // A node at depth 0: the tests every node makes (a draw, two threats or none but under a
 // threat lose, no win before our next move), then the evaluation. Inline in Frontier, which
 // makes its arguments from the parent's.
-[[gnu::always_inline]] inline int Engine::Leaf(BoardWords mask, BoardWords myWins,
+[[gnu::always_inline]] inline int Engine::Leaf(BoardWords playable, BoardWords myWins,
                                                BoardWords oppWins, int moves, int centre,
                                                int alpha, int beta, int ply, const int* threats) {
     if (moves >= kEngineCells - 1) return 0;
 
-    const BoardWords playable = PlayableCells(mask);
     const BoardWords forced = playable & oppWins;
     BoardWords safe = playable;
     if (forced) {
@@ -704,8 +716,10 @@ int Engine::Frontier(const Node& node, int alpha, int beta, int ply) {
             threats = &sameThreats;
         }
         ++searched;
+        // The leaf's moves: the node's but the one played, and the cell above it.
+        const BoardWords childPlayable = (playable & ~cell) | kAbove.cell[x];
         const int score =
-            -Leaf(childMask, oppWins & ~cell, moverWins, childMoves,
+            -Leaf(childPlayable, oppWins & ~cell, moverWins, childMoves,
                   -(centre + kCentreWeight[column]), -beta, -alpha, ply + 1, threats);
         if (score > best) {
             best = score;

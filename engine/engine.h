@@ -185,7 +185,7 @@ class Engine {
     int Negamax(const Node& node, int depth, int alpha, int beta, int ply);
     int Frontier(const Node& node, int alpha, int beta, int ply);
     // threats: the threat points of the node when known (else null).
-    int Leaf(BoardWords mask, BoardWords myWins, BoardWords oppWins, int moves, int centre,
+    int Leaf(BoardWords playable, BoardWords myWins, BoardWords oppWins, int moves, int centre,
              int alpha, int beta, int ply, const int* threats);
     bool OutOfTime();
     // Every kCheckEvery nodes of the search: ends it when a limit is reached.
