@@ -702,9 +702,9 @@ int Engine::Frontier(const Node& node, int alpha, int beta, int ply) {
         const int column = ordered.columns[i];
         const BoardWords cell = moves & ColumnWords(column);
         const int x = LowestBit(cell);
-        const BoardWords childMask = mask | cell;
-        // The mover has no winning cell it could play now, so none under its piece.
-        const BoardWords added = NewWins(me | cell, childMask, x);
+        // The mover has no winning cell it could play now, so none under its piece. (No line
+        // through x has x among its cells, so the pieces before it give the same.)
+        const BoardWords added = NewWins(me, mask, x);
         const BoardWords moverWins = myWins | added;
         const int* threats = nullptr;
         if (!forced && !added) {
