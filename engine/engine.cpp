@@ -452,11 +452,10 @@ constexpr LinesTable kLines;
     }
 }
 
-// The cells that own's piece in cell x (given in own and mask) makes winning: with those
-// before it, none of them under mask, the same as Wins(own, mask).
-[[gnu::always_inline]] inline BoardWords NewWins(BoardWords own, BoardWords mask, int x) {
+// The cells that own's piece in cell x makes winning (with those before it, none of them under
+// the pieces, the same as Wins(own, mask)), from own's pieces and the other side's.
+[[gnu::always_inline]] inline BoardWords NewWinsOf(BoardWords own, BoardWords other, int x) {
     const CellLines& at = kLines.cell[x];
-    const BoardWords other = mask ^ own;
     const bool odd = x >= 64;
     const uint64_t ownNear = odd ? own.odd : own.even, ownFar = odd ? own.even : own.odd;
     const uint64_t otherNear = odd ? other.odd : other.even;
@@ -469,6 +468,10 @@ constexpr LinesTable kLines;
     // owned.
     if ((ownNear & at.below) == at.below) foundNear |= at.above;
     return odd ? BoardWords{foundFar, foundNear} : BoardWords{foundNear, foundFar};
+}
+
+[[gnu::always_inline]] inline BoardWords NewWins(BoardWords own, BoardWords mask, int x) {
+    return NewWinsOf(own, mask ^ own, x);
 }
 
 // The winning cells of `own` after its piece in cell x (given in own and mask), from those
@@ -688,6 +691,7 @@ int Engine::Frontier(const Node& node, int alpha, int beta, int ply) {
     // The node's data in locals: the count of nodes written as the children are searched could
     // otherwise be the node's own words for all the compiler knows.
     const BoardWords me = node.me, myWins = node.myWins, oppWins = node.oppWins;
+    const BoardWords opp = mask ^ me;
     const int childMoves = node.moves + 1, centre = node.centre;
     const CentreOrdered& ordered = kCentreOrderTable.sets[ColumnSet(moves)];
     const int n = ordered.count;
@@ -704,7 +708,7 @@ int Engine::Frontier(const Node& node, int alpha, int beta, int ply) {
         const int x = LowestBit(cell);
         // The mover has no winning cell it could play now, so none under its piece. (No line
         // through x has x among its cells, so the pieces before it give the same.)
-        const BoardWords added = NewWins(me, mask, x);
+        const BoardWords added = NewWinsOf(me, opp, x);
         const BoardWords moverWins = myWins | added;
         const int* threats = nullptr;
         if (!forced && !added) {
@@ -822,7 +826,7 @@ int Engine::Negamax(const Node& node, int depth, int alpha, int beta, int ply) {
         child.myWins = node.oppWins & ~cell;
         // The mover's winning cells after its piece, from those before it (none of which it
         // could play now, so none under the piece).
-        child.oppWins = node.myWins | NewWins(node.me | cell, child.mask, LowestBit(cell));
+        child.oppWins = node.myWins | NewWinsOf(node.me, opp, LowestBit(cell));
         child.moves = node.moves + 1;
         child.centre = -(node.centre + kCentreWeight[column]);
         const int score = depth == 2 ? -Frontier(child, -beta, -alpha, ply + 1)
