@@ -800,7 +800,7 @@ int Engine::Negamax(const Node& node, int depth, int alpha, int beta, int ply) {
         if (keys[i] > keys[pick]) pick = i;
     }
     // The children's table entries are fetched from memory together, ahead of their use.
-    if (depth >= 3) {
+    if (depth >= 4) {
         for (int i = 0; i < n; ++i) {
             const BoardWords childMask = mask | (moves & ColumnWords(ordered.columns[i]));
             __builtin_prefetch(&table_[Hash(opp, childMask) & tableMask_]);
