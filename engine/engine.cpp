@@ -150,8 +150,10 @@ template <int steps, int rise>
 // 1) a column: the four ways a cell can be one of four in a row.
 template <int rise>
 [[gnu::always_inline]] inline BoardWords LineWins(BoardWords own) {
-    const BoardWords l1 = Toward<-1, rise>(own), l2 = Toward<-2, rise>(own), l3 = Toward<-3, rise>(own);
-    const BoardWords r1 = Toward<1, rise>(own), r2 = Toward<2, rise>(own), r3 = Toward<3, rise>(own);
+    const BoardWords l1 = Toward<-1, rise>(own), l2 = Toward<-2, rise>(own),
+                     l3 = Toward<-3, rise>(own);
+    const BoardWords r1 = Toward<1, rise>(own), r2 = Toward<2, rise>(own),
+                     r3 = Toward<3, rise>(own);
     return {(l1.even & l2.even & (l3.even | r1.even)) | (r1.even & r2.even & (l1.even | r3.even)),
             (l1.odd & l2.odd & (l3.odd | r1.odd)) | (r1.odd & r2.odd & (l1.odd | r3.odd))};
 }
@@ -210,8 +212,7 @@ int FromTable(int score, int ply) {
     }
     return points;
 }
-[[gnu::always_inline]] inline int ThreatPoints(BoardWords wins, BoardWords otherWins,
-                                               int player) {
+[[gnu::always_inline]] inline int ThreatPoints(BoardWords wins, BoardWords otherWins, int player) {
     // The rows of a column are the same bits in both words.
     const uint64_t goodRows = player == 0 ? kOddRowWords.even : kEvenRowWords.even;
     const BoardWords live = wins & ~(otherWins << 1);
@@ -272,8 +273,8 @@ namespace {
     const BoardWords w = Split(own);
     const BoardWords down = LineWins<-1>(w), across = LineWins<0>(w), up = LineWins<1>(w);
     // Vertical: three below the cell.
-    const uint64_t even = ((w.even << 1) & (w.even << 2) & (w.even << 3)) | down.even |
-                          across.even | up.even;
+    const uint64_t even =
+        ((w.even << 1) & (w.even << 2) & (w.even << 3)) | down.even | across.even | up.even;
     const uint64_t odd =
         ((w.odd << 1) & (w.odd << 2) & (w.odd << 3)) | down.odd | across.odd | up.odd;
     return Join({even, odd}) & kBoard & ~mask;
@@ -392,7 +393,8 @@ struct LinesTable {
         for (int word = 0; word < 2; ++word) {
             int shift = 0;
             for (int k = 0; k < 7; ++k) {
-                if (bitOf[k] >= 0 && (k % 2 == 1) == (word == 0)) shift = std::max(shift, k - bitOf[k]);
+                if (bitOf[k] >= 0 && (k % 2 == 1) == (word == 0))
+                    shift = std::max(shift, k - bitOf[k]);
             }
             for (int k = 0; k < 7; ++k) {
                 if (bitOf[k] < 0 || (k % 2 == 1) != (word == 0)) continue;
@@ -476,8 +478,8 @@ constexpr LinesTable kLines;
 
 // The winning cells of `own` after its piece in cell x (given in own and mask), from those
 // before it (`wins`, none of them under mask but perhaps x): the same as Wins(own, mask).
-[[gnu::always_inline]] inline BoardWords WinsAfter(BoardWords wins, BoardWords own,
-                                                   BoardWords mask, int x) {
+[[gnu::always_inline]] inline BoardWords WinsAfter(BoardWords wins, BoardWords own, BoardWords mask,
+                                                   int x) {
     return (wins & ~mask) | NewWins(own, mask, x);
 }
 [[gnu::always_inline]] inline Bitboard WinsAfter(Bitboard wins, Bitboard own, Bitboard mask,
@@ -648,8 +650,8 @@ constexpr AboveTable kAbove;
 // threat lose, no win before our next move), then the evaluation. Inline in Frontier, which
 // makes its arguments from the parent's.
 [[gnu::always_inline]] inline int Engine::Leaf(BoardWords playable, BoardWords myWins,
-                                               BoardWords oppWins, int moves, int centre,
-                                               int alpha, int beta, int ply, const int* threats) {
+                                               BoardWords oppWins, int moves, int centre, int alpha,
+                                               int beta, int ply, const int* threats) {
     if (moves >= kEngineCells - 1) return 0;
 
     const BoardWords forced = playable & oppWins;
@@ -722,9 +724,8 @@ int Engine::Frontier(const Node& node, int alpha, int beta, int ply) {
         ++searched;
         // The leaf's moves: the node's but the one played, and the cell above it.
         const BoardWords childPlayable = (playable & ~cell) | kAbove.cell[x];
-        const int score =
-            -Leaf(childPlayable, oppWins & ~cell, moverWins, childMoves,
-                  -(centre + kCentreWeight[column]), -beta, -alpha, ply + 1, threats);
+        const int score = -Leaf(childPlayable, oppWins & ~cell, moverWins, childMoves,
+                                -(centre + kCentreWeight[column]), -beta, -alpha, ply + 1, threats);
         if (score > best) {
             best = score;
             bestMove = column;

@@ -17,7 +17,7 @@
 //
 // A cell's neighbour to the right is in the other word: at the same bit from an even column, 10
 // bits up from an odd one. So every shift that follows a line of four stays inside one word, the
-// cells of a line in one word lie 18 to 22 bits apart, and a column never crosses a word.
+// cells of a line in one word lie 8 to 12 bits apart, and a column never crosses a word.
 #pragma once
 
 #include <atomic>
@@ -178,8 +178,8 @@ class Engine {
         BoardWords mask;     // all pieces
         BoardWords myWins;   // the empty cells that complete four for the side to move
         BoardWords oppWins;  // and for the other side
-        int moves;         // pieces on the board; the side to move is moves % 2
-        int centre;        // the side to move's centre weight less the other side's
+        int moves;           // pieces on the board; the side to move is moves % 2
+        int centre;          // the side to move's centre weight less the other side's
     };
     // A node at depth 2 or more, one at depth 1, one at depth 0 (the last from its parent's data).
     int Negamax(const Node& node, int depth, int alpha, int beta, int ply);
