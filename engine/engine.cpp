@@ -646,14 +646,12 @@ constexpr AboveTable kAbove;
 
 }  // namespace
 
-// A node at depth 0: the tests every node makes (a draw, two threats or none but under a
-// threat lose, no win before our next move), then the evaluation. Inline in Frontier, which
-// makes its arguments from the parent's.
+// A node at depth 0 and not the last cell: the tests every node makes (two threats or none but
+// under a threat lose, no win before our next move), then the evaluation. Inline in Frontier,
+// which makes its arguments from the parent's.
 [[gnu::always_inline]] inline int Engine::Leaf(BoardWords playable, BoardWords myWins,
                                                BoardWords oppWins, int moves, int centre, int alpha,
                                                int beta, int ply, const int* threats) {
-    if (moves >= kEngineCells - 1) return 0;
-
     const BoardWords forced = playable & oppWins;
     BoardWords safe = playable;
     if (forced) {
@@ -695,6 +693,8 @@ int Engine::Frontier(const Node& node, int alpha, int beta, int ply) {
     const BoardWords me = node.me, myWins = node.myWins, oppWins = node.oppWins;
     const BoardWords opp = mask ^ me;
     const int childMoves = node.moves + 1, centre = node.centre;
+    // The last cell cannot be a win any more: each leaf a draw.
+    const bool drawn = childMoves >= kEngineCells - 1;
     const CentreOrdered& ordered = kCentreOrderTable.sets[ColumnSet(moves)];
     const int n = ordered.count;
     int best = -kWinScore - 1;
@@ -723,9 +723,13 @@ int Engine::Frontier(const Node& node, int alpha, int beta, int ply) {
         }
         ++searched;
         // The leaf's moves: the node's but the one played, and the cell above it.
-        const BoardWords childPlayable = (playable & ~cell) | kAbove.cell[x];
-        const int score = -Leaf(childPlayable, oppWins & ~cell, moverWins, childMoves,
-                                -(centre + kCentreWeight[column]), -beta, -alpha, ply + 1, threats);
+        const BoardWords childPlayable = (playable ^ cell) | kAbove.cell[x];
+        // The cell is one of the other side's winning cells only when it blocks the one.
+        const BoardWords childWins = forced ? oppWins ^ cell : oppWins;
+        const int score =
+            drawn ? 0
+                  : -Leaf(childPlayable, childWins, moverWins, childMoves,
+                          -(centre + kCentreWeight[column]), -beta, -alpha, ply + 1, threats);
         if (score > best) {
             best = score;
             bestMove = column;
