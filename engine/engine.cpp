@@ -828,7 +828,7 @@ int Engine::Negamax(const Node& node, int depth, int alpha, int beta, int ply) {
         Node child;
         child.me = opp;
         child.mask = mask | cell;
-        child.myWins = node.oppWins & ~cell;
+        child.myWins = forced ? node.oppWins ^ cell : node.oppWins;  // the block's cell taken
         // The mover's winning cells after its piece, from those before it (none of which it
         // could play now, so none under the piece).
         child.oppWins = node.myWins | NewWinsOf(node.me, opp, LowestBit(cell));
