@@ -173,12 +173,36 @@ bool HasFour(Bitboard p) {
     return HasLine<-1>(w) || HasLine<0>(w) || HasLine<1>(w);
 }
 
-uint64_t Hash(BoardWords a, BoardWords b) {
-    uint64_t h = a.even * 0x9E3779B97F4A7C15ULL;
-    h ^= a.odd * 0xC2B2AE3D27D4EB4FULL;
-    h ^= (h >> 29) ^ b.even * 0x165667B19E3779F9ULL;
-    h ^= b.odd * 0x27D4EB2F165667C5ULL;
-    return h ^ (h >> 32);
+// The search's key of a position: a random word for each piece on its cell (each player's
+// own), all of them xored, so that a move changes the key by one word. (The pieces say whose
+// turn it is.)
+struct PieceKeys {
+    uint64_t key[2][128];
+    constexpr PieceKeys() : key() {
+        uint64_t state = 0x6D6F7276616E7461ULL;
+        for (auto& player : key) {
+            for (uint64_t& k : player) {
+                uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+                z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+                z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+                k = z ^ (z >> 31);
+            }
+        }
+    }
+};
+constexpr PieceKeys kPieceKeys;
+
+uint64_t PositionKey(const Position& position) {
+    uint64_t key = 0;
+    for (int player = 0; player < 2; ++player) {
+        const BoardWords pieces = Split(position.pieces[player]);
+        for (int word = 0; word < 2; ++word) {
+            for (uint64_t rest = word ? pieces.odd : pieces.even; rest; rest &= rest - 1) {
+                key ^= kPieceKeys.key[player][__builtin_ctzll(rest) + 64 * word];
+            }
+        }
+    }
+    return key;
 }
 
 double Seconds() {
@@ -775,7 +799,8 @@ int Engine::Negamax(const Node& node, int depth, int alpha, int beta, int ply) {
         if (alpha >= beta) return beta;
     }
 
-    const uint64_t key = Hash(node.me, mask);
+    const uint64_t key = node.key;
+    const uint64_t* pieceKeys = kPieceKeys.key[side];
     Entry* entry = &table_[key & tableMask_];
     int first = -1;
     if (entry->bound != 0 && entry->key == key) {
@@ -805,10 +830,10 @@ int Engine::Negamax(const Node& node, int depth, int alpha, int beta, int ply) {
         if (keys[i] > keys[pick]) pick = i;
     }
     // The children's table entries are fetched from memory together, ahead of their use.
-    if (depth >= 4) {
+    if (depth >= 3) {
         for (int i = 0; i < n; ++i) {
-            const BoardWords childMask = mask | (moves & ColumnWords(ordered.columns[i]));
-            __builtin_prefetch(&table_[Hash(opp, childMask) & tableMask_]);
+            const int x = LowestBit(moves & ColumnWords(ordered.columns[i]));
+            __builtin_prefetch(&table_[(key ^ pieceKeys[x]) & tableMask_]);
         }
     }
     const int alphaAtStart = alpha;
@@ -825,15 +850,17 @@ int Engine::Negamax(const Node& node, int depth, int alpha, int beta, int ply) {
         keys[pick] = INT64_MIN;
         if (bestMove < 0) bestMove = column;
         const BoardWords cell = moves & ColumnWords(column);
+        const int x = LowestBit(cell);
         Node child;
         child.me = opp;
         child.mask = mask | cell;
         child.myWins = forced ? node.oppWins ^ cell : node.oppWins;  // the block's cell taken
         // The mover's winning cells after its piece, from those before it (none of which it
         // could play now, so none under the piece).
-        child.oppWins = node.myWins | NewWinsOf(node.me, opp, LowestBit(cell));
+        child.oppWins = node.myWins | NewWinsOf(node.me, opp, x);
         child.moves = node.moves + 1;
         child.centre = -(node.centre + kCentreWeight[column]);
+        child.key = key ^ pieceKeys[x];
         const int score = depth == 2 ? -Frontier(child, -beta, -alpha, ply + 1)
                                      : -Negamax(child, depth - 1, -beta, -alpha, ply + 1);
         if (aborted_) return 0;
@@ -842,7 +869,7 @@ int Engine::Negamax(const Node& node, int depth, int alpha, int beta, int ply) {
             bestMove = column;
             if (score > alpha) alpha = score;
             if (alpha >= beta) {
-                history_[side][LowestBit(cell)] += depth * depth;
+                history_[side][x] += depth * depth;
                 break;
             }
         }
@@ -880,7 +907,8 @@ SearchResult Engine::Search(const Position& position, const SearchLimits& limits
                     Split(myWins),
                     Split(oppWins),
                     position.moves,
-                    position.centre[side] - position.centre[side ^ 1]};
+                    position.centre[side] - position.centre[side ^ 1],
+                    PositionKey(position)};
     const int remaining = kEngineCells - position.moves;
     for (int depth = 1; depth <= std::min(limits.maxDepth, remaining); ++depth) {
         rootMove_ = -1;

@@ -180,6 +180,7 @@ class Engine {
         BoardWords oppWins;  // and for the other side
         int moves;           // pieces on the board; the side to move is moves % 2
         int centre;          // the side to move's centre weight less the other side's
+        uint64_t key;        // the position's key in the table
     };
     // A node at depth 2 or more, one at depth 1, one at depth 0 (the last from its parent's data).
     int Negamax(const Node& node, int depth, int alpha, int beta, int ply);
