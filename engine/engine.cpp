@@ -634,21 +634,39 @@ namespace {
 constexpr int kNoLower = -128;
 constexpr int kNoUpper = 127;
 constexpr int kSolveBitsAbove = 1;  // the solver's table: twice the search's entries
+// From how many empty cells on a node looks its children up in the table before it searches
+// one: nearer the end the subtrees are too small to pay for the wait on memory.
+constexpr int kSolveLookAheadEmpty = 20;
 
-// The solver's key of a position: every bit of both boards mixed into every bit of the key
-// (splitmix64's finaliser a word at a time), so that the whole key can be checked. An exact
-// solve takes hundreds of millions of look-ups in a game; a key any weaker has been seen to
-// match another position's entry within one.
-uint64_t Mix(uint64_t z) {
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-}
-uint64_t SolveKey(Bitboard me, Bitboard mask) {
-    uint64_t h = Mix(static_cast<uint64_t>(me));
-    h = Mix(h ^ static_cast<uint64_t>(me >> 64));
-    h = Mix(h ^ static_cast<uint64_t>(mask));
-    return Mix(h ^ static_cast<uint64_t>(mask >> 64));
+// The solver's key of a position: one random 64-bit word for each cell and colour, those of
+// every piece on the board added up bitwise (so the key of a child is its parent's with one
+// word more), and the whole key checked. An exact solve takes hundreds of millions of look-ups
+// in a game; a key any weaker (in an earlier form 32 bits were checked) has been seen to match
+// another position's entry within one.
+struct SolveWords {
+    uint64_t word[2][kEngineColumns * kColumnBits];
+    constexpr SolveWords() : word() {
+        uint64_t state = 0x5D0C0FFEE1234567ULL;
+        for (auto& colour : word) {
+            for (uint64_t& w : colour) {
+                uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+                z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+                z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+                w = z ^ (z >> 31);
+            }
+        }
+    }
+};
+constexpr SolveWords kSolveWords;
+
+uint64_t SolveKey(const Position& position) {
+    uint64_t key = 0;
+    for (int colour = 0; colour < 2; ++colour) {
+        for (Bitboard b = position.pieces[colour]; b; b &= b - 1) {
+            key ^= kSolveWords.word[colour][LowestBit(b)];
+        }
+    }
+    return key;
 }
 
 // The value of the side to move when the opponent wins with its next piece.
@@ -687,8 +705,8 @@ void Engine::SolveKeep(uint64_t key, int moves, int lower, int upper, int move) 
                         static_cast<uint8_t>(move), used};
 }
 
-int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, Bitboard myWins, Bitboard oppWins,
-                      int alpha, int beta) {
+int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, uint64_t key, Bitboard myWins,
+                      Bitboard oppWins, int alpha, int beta) {
     ++nodes_;
     if ((nodes_ & 1023) == 0 && OutOfTime()) aborted_ = true;
     if (aborted_) return 0;
@@ -716,7 +734,6 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, Bitboard myWins, Bi
         beta = highest;
         if (alpha >= beta) return beta;
     }
-    const uint64_t key = SolveKey(me, mask);
     int first = -1;
     if (const SolveEntry* entry = SolveFind(key)) {
         if (entry->upper < beta) {
@@ -731,15 +748,17 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, Bitboard myWins, Bi
     }
 
     const Bitboard opp = mask ^ me;
+    const uint64_t* words = kSolveWords.word[moves & 1];
     const int alphaAtStart = alpha;
     int bestMove = -1;
     // The table's move first: it often refutes the window alone, before the others are
     // looked at.
     if (first >= 0 && HasColumn(next, first)) {
         const Bitboard cell = next & ColumnCells(first);
-        const Bitboard wins = WinsAfter(myWins, me | cell, mask | cell, LowestBit(cell));
-        const int score =
-            -SolveNode(opp, mask | cell, moves + 1, oppWins & ~cell, wins, -beta, -alpha);
+        const int x = LowestBit(cell);
+        const Bitboard wins = WinsAfter(myWins, me | cell, mask | cell, x);
+        const int score = -SolveNode(opp, mask | cell, moves + 1, key ^ words[x], oppWins & ~cell,
+                                     wins, -beta, -alpha);
         if (aborted_) return 0;
         if (score >= beta) {
             SolveKeep(key, moves, score, kNoUpper, first);
@@ -750,49 +769,72 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, Bitboard myWins, Bi
         next &= ~cell;
     }
 
-    // The others by the winning cells they leave the mover (more for those on the rows its
-    // parity favours, less for those just above the opponent's), ties by the centre order.
+    // The others by the winning cells they leave the mover (more for one the opponent must
+    // take at once, for those on the rows the mover's parity favours, less for those just
+    // above the opponent's), ties by the centre order.
     const Bitboard goodRows = (moves & 1) ? kEvenRows : kOddRows;
     const CentreOrdered& ordered = kCentreOrderTable.sets[ColumnSet(next)];
     const int n = ordered.count;
-    int columns[kEngineColumns] = {};
-    int keys[kEngineColumns];
+    Bitboard cells[kEngineColumns];
     Bitboard newWins[kEngineColumns];
+    uint64_t keys[kEngineColumns];
+    int order[kEngineColumns];
+    int rank[kEngineColumns];
+    order[0] = 0;  // n is 0 only when the table's move was the only one
     for (int i = 0; i < n; ++i) {
-        const int column = ordered.columns[i];
-        const Bitboard cell = next & ColumnCells(column);
-        const Bitboard wins = WinsAfter(myWins, me | cell, mask | cell, LowestBit(cell));
+        const Bitboard cell = next & ColumnCells(ordered.columns[i]);
+        const int x = LowestBit(cell);
+        const Bitboard wins = WinsAfter(myWins, me | cell, mask | cell, x);
+        cells[i] = cell;
+        newWins[i] = wins;
+        keys[i] = key ^ words[x];
         // The children's buckets are fetched from memory together, ahead of their use.
-        __builtin_prefetch(&solveTable_[(SolveKey(opp, mask | cell) & solveMask_) & ~uint64_t{1}]);
+        __builtin_prefetch(&solveTable_[(keys[i] & solveMask_) & ~uint64_t{1}]);
         // Every move keeps the cells the mover had (none is playable): only the new ones differ.
         const Bitboard added = wins & ~myWins;
-        const int k = added ? 4 * CountFew(added) + 2 * CountFew(added & goodRows) -
-                                  CountFew(added & (oppWins << 1))
-                            : 0;
+        int k = 0;
+        if (added) {
+            k = 4 * CountFew(added) + 2 * CountFew(added & goodRows) -
+                CountFew(added & (oppWins << 1));
+            if (added & ((playable & ~cell) | (cell << 1))) k += 12;
+        }
         int at = i;
-        while (at > 0 && keys[at - 1] < k) {
-            keys[at] = keys[at - 1];
-            columns[at] = columns[at - 1];
-            newWins[at] = newWins[at - 1];
+        while (at > 0 && rank[at - 1] < k) {
+            rank[at] = rank[at - 1];
+            order[at] = order[at - 1];
             --at;
         }
-        keys[at] = k;
-        columns[at] = column;
-        newWins[at] = wins;
+        rank[at] = k;
+        order[at] = i;
     }
-    if (bestMove < 0) bestMove = columns[0];
-    for (int i = 0; i < n; ++i) {
-        const Bitboard cell = next & ColumnCells(columns[i]);
-        const int score =
-            -SolveNode(opp, mask | cell, moves + 1, oppWins & ~cell, newWins[i], -beta, -alpha);
+    if (bestMove < 0) bestMove = ordered.columns[order[0]];
+    // A child the table already holds can settle the window before any is searched: one
+    // that refutes it ends the node, one that cannot raise alpha is passed over.
+    unsigned skip = 0;
+    if (n > 1 && kEngineCells - moves >= kSolveLookAheadEmpty) {
+        for (int i = 0; i < n; ++i) {
+            const SolveEntry* child = SolveFind(keys[i]);
+            if (!child) continue;
+            if (-child->upper >= beta) {
+                SolveKeep(key, moves, -child->upper, kNoUpper, ordered.columns[i]);
+                return -child->upper;
+            }
+            if (-child->lower <= alpha) skip |= 1u << i;
+        }
+    }
+    for (int j = 0; j < n; ++j) {
+        const int i = order[j];
+        if (skip >> i & 1) continue;
+        const int score = -SolveNode(opp, mask | cells[i], moves + 1, keys[i], oppWins & ~cells[i],
+                                     newWins[i], -beta, -alpha);
         if (aborted_) return 0;
         if (score >= beta) {
-            SolveKeep(key, moves, score, kNoUpper, columns[i]);
+            SolveKeep(key, moves, score, kNoUpper, ordered.columns[i]);
             return score;
         }
         if (score > alpha) {
             alpha = score;
-            bestMove = columns[i];
+            bestMove = ordered.columns[i];
         }
     }
     SolveKeep(key, moves, alpha > alphaAtStart ? alpha : kNoLower, alpha, bestMove);
@@ -803,8 +845,8 @@ int Engine::SolveWindow(const Position& position, int alpha, int beta) {
     const Bitboard mask = position.Mask();
     const Bitboard me = position.pieces[position.Side()];
     const Bitboard opp = position.pieces[position.Side() ^ 1];
-    return SolveNode(me, mask, position.moves, WinningCells(me, mask), WinningCells(opp, mask),
-                     alpha, beta);
+    return SolveNode(me, mask, position.moves, SolveKey(position), WinningCells(me, mask),
+                     WinningCells(opp, mask), alpha, beta);
 }
 
 // The first column of the centre order among `moves` whose child holds the opponent to at most
