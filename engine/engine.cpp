@@ -750,6 +750,9 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, uint64_t key, Bitbo
     const Bitboard opp = mask ^ me;
     const uint64_t* words = kSolveWords.word[moves & 1];
     const int alphaAtStart = alpha;
+    // The most any move is worth as far as the tests below show (fail-soft: a test that ends
+    // below alpha says how far below, a bound the root and the table use).
+    int best = lowest;
     int bestMove = -1;
     // The table's move first: it often refutes the window alone, before the others are
     // looked at.
@@ -765,6 +768,7 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, uint64_t key, Bitbo
             return score;
         }
         bestMove = first;
+        best = std::max(best, score);
         if (score > alpha) alpha = score;
         next &= ~cell;
     }
@@ -819,7 +823,10 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, uint64_t key, Bitbo
                 SolveKeep(key, moves, -child->upper, kNoUpper, ordered.columns[i]);
                 return -child->upper;
             }
-            if (-child->lower <= alpha) skip |= 1u << i;
+            if (-child->lower <= alpha) {
+                skip |= 1u << i;
+                best = std::max(best, -child->lower);
+            }
         }
     }
     for (int j = 0; j < n; ++j) {
@@ -832,13 +839,16 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, uint64_t key, Bitbo
             SolveKeep(key, moves, score, kNoUpper, ordered.columns[i]);
             return score;
         }
-        if (score > alpha) {
-            alpha = score;
-            bestMove = ordered.columns[i];
+        if (score > best) {
+            best = score;
+            if (score > alpha) {
+                alpha = score;
+                bestMove = ordered.columns[i];
+            }
         }
     }
-    SolveKeep(key, moves, alpha > alphaAtStart ? alpha : kNoLower, alpha, bestMove);
-    return alpha;
+    SolveKeep(key, moves, best > alphaAtStart ? best : kNoLower, best, bestMove);
+    return best;
 }
 
 int Engine::SolveWindow(const Position& position, int alpha, int beta) {
