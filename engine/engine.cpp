@@ -734,6 +734,13 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, uint64_t key, Bitbo
         beta = highest;
         if (alpha >= beta) return beta;
     }
+    // A node with one move is not kept in the table (its child is): it passes the window on.
+    if (!(next & (next - 1))) {
+        const int x = LowestBit(next);
+        return -SolveNode(mask ^ me, mask | next, moves + 1, key ^ kSolveWords.word[moves & 1][x],
+                          oppWins & ~next, WinsAfter(myWins, me | next, mask | next, x), -beta,
+                          -alpha);
+    }
     int first = -1;
     if (const SolveEntry* entry = SolveFind(key)) {
         if (entry->upper < beta) {
@@ -785,6 +792,7 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, uint64_t key, Bitbo
     int order[kEngineColumns];
     int rank[kEngineColumns];
     order[0] = 0;  // n is 0 only when the table's move was the only one
+    unsigned forcing = 0;
     for (int i = 0; i < n; ++i) {
         const Bitboard cell = next & ColumnCells(ordered.columns[i]);
         const int x = LowestBit(cell);
@@ -792,15 +800,20 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, uint64_t key, Bitbo
         cells[i] = cell;
         newWins[i] = wins;
         keys[i] = key ^ words[x];
-        // The children's buckets are fetched from memory together, ahead of their use.
-        __builtin_prefetch(&solveTable_[(keys[i] & solveMask_) & ~uint64_t{1}]);
         // Every move keeps the cells the mover had (none is playable): only the new ones differ.
         const Bitboard added = wins & ~myWins;
         int k = 0;
+        if (added & ((playable & ~cell) | (cell << 1))) {
+            // The opponent's one move is forced: that node is not in the table.
+            forcing |= 1u << i;
+            k = 12;
+        } else {
+            // The children's buckets are fetched from memory together, ahead of their use.
+            __builtin_prefetch(&solveTable_[(keys[i] & solveMask_) & ~uint64_t{1}]);
+        }
         if (added) {
-            k = 4 * CountFew(added) + 2 * CountFew(added & goodRows) -
-                CountFew(added & (oppWins << 1));
-            if (added & ((playable & ~cell) | (cell << 1))) k += 12;
+            k += 4 * CountFew(added) + 2 * CountFew(added & goodRows) -
+                 CountFew(added & (oppWins << 1));
         }
         int at = i;
         while (at > 0 && rank[at - 1] < k) {
@@ -817,6 +830,7 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, uint64_t key, Bitbo
     unsigned skip = 0;
     if (n > 1 && kEngineCells - moves >= kSolveLookAheadEmpty) {
         for (int i = 0; i < n; ++i) {
+            if (forcing >> i & 1) continue;
             const SolveEntry* child = SolveFind(keys[i]);
             if (!child) continue;
             if (-child->upper >= beta) {
