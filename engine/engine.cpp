@@ -706,7 +706,7 @@ void Engine::SolveKeep(uint64_t key, int moves, int lower, int upper, int move) 
 }
 
 int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, uint64_t key, Bitboard myWins,
-                      Bitboard oppWins, int alpha, int beta) {
+                      Bitboard oppWins, int alpha, int beta, Bitboard last) {
     ++nodes_;
     if ((nodes_ & 1023) == 0 && OutOfTime()) aborted_ = true;
     if (aborted_) return 0;
@@ -739,7 +739,7 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, uint64_t key, Bitbo
         const int x = LowestBit(next);
         return -SolveNode(mask ^ me, mask | next, moves + 1, key ^ kSolveWords.word[moves & 1][x],
                           oppWins & ~next, WinsAfter(myWins, me | next, mask | next, x), -beta,
-                          -alpha);
+                          -alpha, next);
     }
     int first = -1;
     if (const SolveEntry* entry = SolveFind(key)) {
@@ -768,7 +768,7 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, uint64_t key, Bitbo
         const int x = LowestBit(cell);
         const Bitboard wins = WinsAfter(myWins, me | cell, mask | cell, x);
         const int score = -SolveNode(opp, mask | cell, moves + 1, key ^ words[x], oppWins & ~cell,
-                                     wins, -beta, -alpha);
+                                     wins, -beta, -alpha, cell);
         if (aborted_) return 0;
         if (score >= beta) {
             SolveKeep(key, moves, score, kNoUpper, first);
@@ -811,6 +811,9 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, uint64_t key, Bitbo
             // The children's buckets are fetched from memory together, ahead of their use.
             __builtin_prefetch(&solveTable_[(keys[i] & solveMask_) & ~uint64_t{1}]);
         }
+        // The cell on top of the opponent's last piece: answering in the same column keeps
+        // the parity of the cells left there, the endgame's usual way to win or hold.
+        if (cell == (last << 1)) k += 16;
         if (added) {
             k += 4 * CountFew(added) + 2 * CountFew(added & goodRows) -
                  CountFew(added & (oppWins << 1));
@@ -847,7 +850,7 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, uint64_t key, Bitbo
         const int i = order[j];
         if (skip >> i & 1) continue;
         const int score = -SolveNode(opp, mask | cells[i], moves + 1, keys[i], oppWins & ~cells[i],
-                                     newWins[i], -beta, -alpha);
+                                     newWins[i], -beta, -alpha, cells[i]);
         if (aborted_) return 0;
         if (score >= beta) {
             SolveKeep(key, moves, score, kNoUpper, ordered.columns[i]);
@@ -870,7 +873,7 @@ int Engine::SolveWindow(const Position& position, int alpha, int beta) {
     const Bitboard me = position.pieces[position.Side()];
     const Bitboard opp = position.pieces[position.Side() ^ 1];
     return SolveNode(me, mask, position.moves, SolveKey(position), WinningCells(me, mask),
-                     WinningCells(opp, mask), alpha, beta);
+                     WinningCells(opp, mask), alpha, beta, 0);
 }
 
 // The first column of the centre order among `moves` whose child holds the opponent to at most
