@@ -419,7 +419,7 @@ void SolveSection(int games, int threads, int checkEmpty) {
             Engine engine(20);
             const SolveResult r = engine.Solve(p, SolveLimits(kHighestLevel));
             tried[k] = {empty, r.solved, r.nodes, r.seconds, all[k].solvedInPlay};
-            if (!r.solved && empty <= 40) {
+            if (!r.solved && empty <= checkEmpty) {
                 std::printf("  not solved: %d empty after %s\n", empty, all[k].moves.c_str());
             }
             if (empty > checkEmpty) continue;

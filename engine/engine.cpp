@@ -697,6 +697,7 @@ void Engine::SolveKeep(uint64_t key, int moves, int lower, int upper, int move) 
     if (entry) {
         lower = std::max<int>(lower, entry->lower);
         upper = std::min<int>(upper, entry->upper);
+        if (move < 0) move = entry->move;
     } else {
         entry = !bucket[0].used || bucket[0].used >= used ? &bucket[0] : &bucket[1];
         if (entry == &bucket[0]) bucket[1] = bucket[0];
@@ -791,7 +792,6 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, uint64_t key, Bitbo
     uint64_t keys[kEngineColumns];
     int order[kEngineColumns];
     int rank[kEngineColumns];
-    order[0] = 0;  // n is 0 only when the table's move was the only one
     unsigned forcing = 0;
     for (int i = 0; i < n; ++i) {
         const Bitboard cell = next & ColumnCells(ordered.columns[i]);
@@ -827,7 +827,6 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, uint64_t key, Bitbo
         rank[at] = k;
         order[at] = i;
     }
-    if (bestMove < 0) bestMove = ordered.columns[order[0]];
     // A child the table already holds can settle the window before any is searched: one
     // that refutes it ends the node, one that cannot raise alpha is passed over.
     unsigned skip = 0;
@@ -864,7 +863,10 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, uint64_t key, Bitbo
             }
         }
     }
-    SolveKeep(key, moves, best > alphaAtStart ? best : kNoLower, best, bestMove);
+    // Where every move failed low, none is better than another: the entry keeps the move it
+    // had, if any.
+    SolveKeep(key, moves, best > alphaAtStart ? best : kNoLower, best,
+              best > alphaAtStart ? bestMove : -1);
     return best;
 }
 
