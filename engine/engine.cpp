@@ -793,6 +793,13 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, uint64_t key, Bitbo
     int order[kEngineColumns];
     int rank[kEngineColumns];
     unsigned forcing = 0;
+    // The children's buckets are fetched from memory together, while the moves are ordered
+    // (a child a forced move leads to is not in the table, but which is is known only after).
+    for (int i = 0; i < n; ++i) {
+        const Bitboard cell = next & ColumnCells(ordered.columns[i]);
+        __builtin_prefetch(
+            &solveTable_[((key ^ words[LowestBit(cell)]) & solveMask_) & ~uint64_t{1}]);
+    }
     for (int i = 0; i < n; ++i) {
         const Bitboard cell = next & ColumnCells(ordered.columns[i]);
         const int x = LowestBit(cell);
@@ -807,9 +814,6 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, uint64_t key, Bitbo
             // The opponent's one move is forced: that node is not in the table.
             forcing |= 1u << i;
             k = 12;
-        } else {
-            // The children's buckets are fetched from memory together, ahead of their use.
-            __builtin_prefetch(&solveTable_[(keys[i] & solveMask_) & ~uint64_t{1}]);
         }
         // The cell on top of the opponent's last piece: answering in the same column keeps
         // the parity of the cells left there, the endgame's usual way to win or hold.
