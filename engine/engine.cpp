@@ -626,7 +626,8 @@ SearchResult Engine::Search(const Position& position, const SearchLimits& limits
 // at once (the search's rule), so a node knows before it searches that its value lies between
 // the loss after the opponent's next-but-one move and the win with its own next-but-one piece.
 // The window test tells "value > alpha" from "value <= alpha"; the root narrows the value by such
-// tests, each cheap for the bounds the table keeps of the tests before. The table's entries are
+// tests, each cheap for the bounds the table keeps of the tests before. A test that fails says
+// how far (fail-soft), a tighter bound for the root and the table. The table's entries are
 // facts of the position, true in every game, and so kept from move to move.
 
 namespace {
