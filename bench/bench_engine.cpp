@@ -4,7 +4,7 @@
 //
 //   bench_engine [--games N] [--scale S] [--threads T] [--only speed|strength|time|solve] [--level
 //   L]
-//                [--depth D] [--columns DIGITS]
+//                [--depth D] [--columns DIGITS] [--position COLUMNS]
 //
 // --scale multiplies each level's node and time budget in the strength table (default 0.25,
 // so the table finishes in minutes); --columns plays only the strength table's columns of those
@@ -13,7 +13,9 @@
 // the speed table search each position to that depth instead of for one second. The solve
 // section plays games / 25 games of level 5 against itself at full budgets, solves each of
 // their positions from 64 empty cells on within level 5's solve budget on a fresh engine, and
-// checks level 5's moves of the last 48 cells against a solve without limits.
+// checks level 5's moves of the last 48 cells against a solve without limits; with --position
+// (the columns played from the empty board, "A".."K") it solves only that position, on a fresh
+// engine without limits and within level 5's solve budget.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -420,7 +422,7 @@ void SolveSection(int games, int threads, int checkEmpty) {
             Engine engine(20);
             const SolveResult r = engine.Solve(p, SolveLimits(kHighestLevel));
             tried[k] = {empty, r.solved, r.nodes, r.seconds, all[k].solvedInPlay};
-            if (!r.solved && empty <= 40) {
+            if (!r.solved && empty <= checkEmpty) {
                 std::printf("  not solved: %d empty after %s\n", empty, all[k].moves.c_str());
             }
             if (empty > checkEmpty) continue;
@@ -499,6 +501,31 @@ void SolveSection(int games, int threads, int checkEmpty) {
     std::fflush(stdout);
 }
 
+// One position (the columns played from the empty board) solved on a fresh engine: without
+// limits, then within level 5's solve budget.
+void SolveOne(const std::string& moves) {
+    Position p;
+    if (!p.PlayMoves(moves.c_str())) {
+        std::printf("\nSolver: not a position: %s\n", moves.c_str());
+        return;
+    }
+    std::printf("\nSolver: the position after %s (%d empty cells), on a fresh engine\n",
+                moves.c_str(), kEngineCells - p.moves);
+    auto show = [](const char* how, const SolveResult& r) {
+        std::printf("  %-24s solved %-3s value %4d  move %c  %10lld nodes %7.2f s\n", how,
+                    r.solved ? (r.exact ? "yes" : "yes, not exact") : "no", r.value,
+                    r.column >= 0 ? 'A' + r.column : '-', static_cast<long long>(r.nodes),
+                    r.seconds);
+    };
+    {
+        Engine engine(20);
+        show("without limits", engine.Solve(p, SearchLimits{}));
+    }
+    Engine engine(20);
+    show("level 5's solve budget", engine.Solve(p, SolveLimits(kHighestLevel)));
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -509,7 +536,9 @@ int main(int argc, char** argv) {
     int onlyLevel = 0;
     int depth = 0;
     std::string columns;
+    std::string position;
     for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--position") == 0) position = argv[i + 1];
         if (std::strcmp(argv[i], "--games") == 0) games = std::max(2, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--scale") == 0) scale = std::atof(argv[i + 1]);
         if (std::strcmp(argv[i], "--threads") == 0) threads = std::max(1, std::atoi(argv[i + 1]));
@@ -523,6 +552,12 @@ int main(int argc, char** argv) {
         StrengthSection(games, scale, threads, onlyLevel, columns);
     }
     if (only.empty() || only == "time") TimeSection(std::max(2, games / 50), threads, onlyLevel);
-    if (only.empty() || only == "solve") SolveSection(std::max(2, games / 25), threads, 48);
+    if (only.empty() || only == "solve") {
+        if (position.empty()) {
+            SolveSection(std::max(2, games / 25), threads, 48);
+        } else {
+            SolveOne(position);
+        }
+    }
     return 0;
 }

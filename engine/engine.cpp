@@ -931,7 +931,8 @@ SearchResult Engine::Search(const Position& position, const SearchLimits& limits
 // at once (the search's rule), so a node knows before it searches that its value lies between
 // the loss after the opponent's next-but-one move and the win with its own next-but-one piece.
 // The window test tells "value > alpha" from "value <= alpha"; the root narrows the value by such
-// tests, each cheap for the bounds the table keeps of the tests before. The table's entries are
+// tests, each cheap for the bounds the table keeps of the tests before. A test that fails says
+// how far (fail-soft), a tighter bound for the root and the table. The table's entries are
 // facts of the position, true in every game, and so kept from move to move.
 
 namespace {
@@ -939,21 +940,39 @@ namespace {
 constexpr int kNoLower = -128;
 constexpr int kNoUpper = 127;
 constexpr int kSolveBitsAbove = 1;  // the solver's table: twice the search's entries
+// From how many empty cells on a node looks its children up in the table before it searches
+// one: nearer the end the subtrees are too small to pay for the wait on memory.
+constexpr int kSolveLookAheadEmpty = 20;
 
-// The solver's key of a position: every bit of both boards mixed into every bit of the key
-// (splitmix64's finaliser a word at a time), so that the whole key can be checked. An exact
-// solve takes hundreds of millions of look-ups in a game; a key any weaker has been seen to
-// match another position's entry within one.
-uint64_t Mix(uint64_t z) {
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-}
-uint64_t SolveKey(Bitboard me, Bitboard mask) {
-    uint64_t h = Mix(static_cast<uint64_t>(me));
-    h = Mix(h ^ static_cast<uint64_t>(me >> 64));
-    h = Mix(h ^ static_cast<uint64_t>(mask));
-    return Mix(h ^ static_cast<uint64_t>(mask >> 64));
+// The solver's key of a position: one random 64-bit word for each cell and colour, those of
+// every piece on the board added up bitwise (so the key of a child is its parent's with one
+// word more), and the whole key checked. An exact solve takes hundreds of millions of look-ups
+// in a game; a key any weaker (in an earlier form 32 bits were checked) has been seen to match
+// another position's entry within one.
+struct SolveWords {
+    uint64_t word[2][kEngineColumns * kColumnBits];
+    constexpr SolveWords() : word() {
+        uint64_t state = 0x5D0C0FFEE1234567ULL;
+        for (auto& colour : word) {
+            for (uint64_t& w : colour) {
+                uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+                z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+                z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+                w = z ^ (z >> 31);
+            }
+        }
+    }
+};
+constexpr SolveWords kSolveWords;
+
+uint64_t SolveKey(const Position& position) {
+    uint64_t key = 0;
+    for (int colour = 0; colour < 2; ++colour) {
+        for (Bitboard b = position.pieces[colour]; b; b &= b - 1) {
+            key ^= kSolveWords.word[colour][LowestBit(b)];
+        }
+    }
+    return key;
 }
 
 // The value of the side to move when the opponent wins with its next piece.
@@ -984,6 +1003,7 @@ void Engine::SolveKeep(uint64_t key, int moves, int lower, int upper, int move) 
     if (entry) {
         lower = std::max<int>(lower, entry->lower);
         upper = std::min<int>(upper, entry->upper);
+        if (move < 0) move = entry->move;
     } else {
         entry = !bucket[0].used || bucket[0].used >= used ? &bucket[0] : &bucket[1];
         if (entry == &bucket[0]) bucket[1] = bucket[0];
@@ -992,8 +1012,8 @@ void Engine::SolveKeep(uint64_t key, int moves, int lower, int upper, int move) 
                         static_cast<uint8_t>(move), used};
 }
 
-int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, Bitboard myWins, Bitboard oppWins,
-                      int alpha, int beta) {
+int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, uint64_t key, Bitboard myWins,
+                      Bitboard oppWins, int alpha, int beta, Bitboard last) {
     ++nodes_;
     if ((nodes_ & 1023) == 0 && OutOfTime()) aborted_ = true;
     if (aborted_) return 0;
@@ -1021,7 +1041,13 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, Bitboard myWins, Bi
         beta = highest;
         if (alpha >= beta) return beta;
     }
-    const uint64_t key = SolveKey(me, mask);
+    // A node with one move is not kept in the table (its child is): it passes the window on.
+    if (!(next & (next - 1))) {
+        const int x = LowestBit(next);
+        return -SolveNode(mask ^ me, mask | next, moves + 1, key ^ kSolveWords.word[moves & 1][x],
+                          oppWins & ~next, WinsAfter(myWins, me | next, mask | next, x), -beta,
+                          -alpha, next);
+    }
     int first = -1;
     if (const SolveEntry* entry = SolveFind(key)) {
         if (entry->upper < beta) {
@@ -1036,80 +1062,130 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, Bitboard myWins, Bi
     }
 
     const Bitboard opp = mask ^ me;
+    const uint64_t* words = kSolveWords.word[moves & 1];
     const int alphaAtStart = alpha;
+    // The most any move is worth as far as the tests below show (fail-soft: a test that ends
+    // below alpha says how far below, a bound the root and the table use).
+    int best = lowest;
     int bestMove = -1;
     // The table's move first: it often refutes the window alone, before the others are
     // looked at.
     if (first >= 0 && HasColumn(next, first)) {
         const Bitboard cell = next & ColumnCells(first);
-        const Bitboard wins = WinsAfter(myWins, me | cell, mask | cell, LowestBit(cell));
-        const int score =
-            -SolveNode(opp, mask | cell, moves + 1, oppWins & ~cell, wins, -beta, -alpha);
+        const int x = LowestBit(cell);
+        const Bitboard wins = WinsAfter(myWins, me | cell, mask | cell, x);
+        const int score = -SolveNode(opp, mask | cell, moves + 1, key ^ words[x], oppWins & ~cell,
+                                     wins, -beta, -alpha, cell);
         if (aborted_) return 0;
         if (score >= beta) {
             SolveKeep(key, moves, score, kNoUpper, first);
             return score;
         }
         bestMove = first;
+        best = std::max(best, score);
         if (score > alpha) alpha = score;
         next &= ~cell;
     }
 
-    // The others by the winning cells they leave the mover (more for those on the rows its
-    // parity favours, less for those just above the opponent's), ties by the centre order.
+    // The others by the winning cells they leave the mover (more for one the opponent must
+    // take at once, for those on the rows the mover's parity favours, less for those just
+    // above the opponent's), ties by the centre order.
     const Bitboard goodRows = (moves & 1) ? kEvenRows : kOddRows;
     const CentreOrdered& ordered = kCentreOrderTable.sets[ColumnSet(next)];
     const int n = ordered.count;
-    int columns[kEngineColumns] = {};
-    int keys[kEngineColumns];
+    Bitboard cells[kEngineColumns];
     Bitboard newWins[kEngineColumns];
+    uint64_t keys[kEngineColumns];
+    int order[kEngineColumns];
+    int rank[kEngineColumns];
+    unsigned forcing = 0;
+    // The children's buckets are fetched from memory together, while the moves are ordered
+    // (a child a forced move leads to is not in the table, but which is is known only after).
     for (int i = 0; i < n; ++i) {
-        const int column = ordered.columns[i];
-        const Bitboard cell = next & ColumnCells(column);
-        const Bitboard wins = WinsAfter(myWins, me | cell, mask | cell, LowestBit(cell));
-        // The children's buckets are fetched from memory together, ahead of their use.
-        __builtin_prefetch(&solveTable_[(SolveKey(opp, mask | cell) & solveMask_) & ~uint64_t{1}]);
+        const Bitboard cell = next & ColumnCells(ordered.columns[i]);
+        __builtin_prefetch(
+            &solveTable_[((key ^ words[LowestBit(cell)]) & solveMask_) & ~uint64_t{1}]);
+    }
+    for (int i = 0; i < n; ++i) {
+        const Bitboard cell = next & ColumnCells(ordered.columns[i]);
+        const int x = LowestBit(cell);
+        const Bitboard wins = WinsAfter(myWins, me | cell, mask | cell, x);
+        cells[i] = cell;
+        newWins[i] = wins;
+        keys[i] = key ^ words[x];
         // Every move keeps the cells the mover had (none is playable): only the new ones differ.
         const Bitboard added = wins & ~myWins;
-        const int k = added ? 4 * CountFew(added) + 2 * CountFew(added & goodRows) -
-                                  CountFew(added & (oppWins << 1))
-                            : 0;
+        int k = 0;
+        if (added & ((playable & ~cell) | (cell << 1))) {
+            // The opponent's one move is forced: that node is not in the table.
+            forcing |= 1u << i;
+            k = 12;
+        }
+        // The cell on top of the opponent's last piece: answering in the same column keeps
+        // the parity of the cells left there, the endgame's usual way to win or hold.
+        if (cell == (last << 1)) k += 16;
+        if (added) {
+            k += 4 * CountFew(added) + 2 * CountFew(added & goodRows) -
+                 CountFew(added & (oppWins << 1));
+        }
         int at = i;
-        while (at > 0 && keys[at - 1] < k) {
-            keys[at] = keys[at - 1];
-            columns[at] = columns[at - 1];
-            newWins[at] = newWins[at - 1];
+        while (at > 0 && rank[at - 1] < k) {
+            rank[at] = rank[at - 1];
+            order[at] = order[at - 1];
             --at;
         }
-        keys[at] = k;
-        columns[at] = column;
-        newWins[at] = wins;
+        rank[at] = k;
+        order[at] = i;
     }
-    if (bestMove < 0) bestMove = columns[0];
-    for (int i = 0; i < n; ++i) {
-        const Bitboard cell = next & ColumnCells(columns[i]);
-        const int score =
-            -SolveNode(opp, mask | cell, moves + 1, oppWins & ~cell, newWins[i], -beta, -alpha);
+    // A child the table already holds can settle the window before any is searched: one
+    // that refutes it ends the node, one that cannot raise alpha is passed over.
+    unsigned skip = 0;
+    if (n > 1 && kEngineCells - moves >= kSolveLookAheadEmpty) {
+        for (int i = 0; i < n; ++i) {
+            if (forcing >> i & 1) continue;
+            const SolveEntry* child = SolveFind(keys[i]);
+            if (!child) continue;
+            if (-child->upper >= beta) {
+                SolveKeep(key, moves, -child->upper, kNoUpper, ordered.columns[i]);
+                return -child->upper;
+            }
+            if (-child->lower <= alpha) {
+                skip |= 1u << i;
+                best = std::max(best, -child->lower);
+            }
+        }
+    }
+    for (int j = 0; j < n; ++j) {
+        const int i = order[j];
+        if (skip >> i & 1) continue;
+        const int score = -SolveNode(opp, mask | cells[i], moves + 1, keys[i], oppWins & ~cells[i],
+                                     newWins[i], -beta, -alpha, cells[i]);
         if (aborted_) return 0;
         if (score >= beta) {
-            SolveKeep(key, moves, score, kNoUpper, columns[i]);
+            SolveKeep(key, moves, score, kNoUpper, ordered.columns[i]);
             return score;
         }
-        if (score > alpha) {
-            alpha = score;
-            bestMove = columns[i];
+        if (score > best) {
+            best = score;
+            if (score > alpha) {
+                alpha = score;
+                bestMove = ordered.columns[i];
+            }
         }
     }
-    SolveKeep(key, moves, alpha > alphaAtStart ? alpha : kNoLower, alpha, bestMove);
-    return alpha;
+    // Where every move failed low, none is better than another: the entry keeps the move it
+    // had, if any.
+    SolveKeep(key, moves, best > alphaAtStart ? best : kNoLower, best,
+              best > alphaAtStart ? bestMove : -1);
+    return best;
 }
 
 int Engine::SolveWindow(const Position& position, int alpha, int beta) {
     const Bitboard mask = position.Mask();
     const Bitboard me = position.pieces[position.Side()];
     const Bitboard opp = position.pieces[position.Side() ^ 1];
-    return SolveNode(me, mask, position.moves, WinningCells(me, mask), WinningCells(opp, mask),
-                     alpha, beta);
+    return SolveNode(me, mask, position.moves, SolveKey(position), WinningCells(me, mask),
+                     WinningCells(opp, mask), alpha, beta, 0);
 }
 
 // The first column of the centre order among `moves` whose child holds the opponent to at most

@@ -205,9 +205,11 @@ class Engine {
     };
     const SolveEntry* SolveFind(uint64_t key) const;
     void SolveKeep(uint64_t key, int moves, int lower, int upper, int move);
-    // me: the side to move's pieces; a null-window test in effect when beta = alpha + 1.
-    int SolveNode(Bitboard me, Bitboard mask, int moves, Bitboard myWins, Bitboard oppWins,
-                  int alpha, int beta);
+    // me: the side to move's pieces; key: the position's (its parent's with the move's word);
+    // last: the cell of the opponent's last piece (0 at the root); a null-window test in effect
+    // when beta = alpha + 1.
+    int SolveNode(Bitboard me, Bitboard mask, int moves, uint64_t key, Bitboard myWins,
+                  Bitboard oppWins, int alpha, int beta, Bitboard last);
     // The value of the position within alpha..beta as SolveNode sees it, from the root's data.
     int SolveWindow(const Position& position, int alpha, int beta);
     int SolveKeeping(const Position& position, Bitboard moves, int value);

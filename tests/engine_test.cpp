@@ -475,6 +475,39 @@ TEST(EngineSolver, FindsTheOnlyWinFiftyTwoCellsBeforeTheEnd) {
     EXPECT_EQ(-reply.value, r.value);
 }
 
+// Two fresh engines solve a position alike, node for node, whether the budget ends the solve or
+// not; the first solved again on the table it kept gives the same answer for fewer nodes.
+TEST(EngineSolver, SamePositionAndTableSameSolve) {
+    const struct {
+        const char* moves;
+        int64_t maxNodes;
+    } cases[] = {
+        {"EGGEHGGHHJIIIIJHIIJGGJEEEEECHCBHIHBCCJBBJHHEAICEIBBABBCCCCBJFFJFJFFFAAAA", INT64_MAX},
+        {"FGFFFEEGGHHIJGFGFFGBGBDDGGDAABBDFFIIIJJIICBABBB", 200'000},
+    };
+    for (const auto& c : cases) {
+        Position p;
+        ASSERT_TRUE(p.PlayMoves(c.moves));
+        SearchLimits limits;
+        limits.maxNodes = c.maxNodes;
+        Engine one(18), other(18);
+        const SolveResult a = one.Solve(p, limits);
+        const SolveResult b = other.Solve(p, limits);
+        EXPECT_EQ(a.solved, c.maxNodes == INT64_MAX) << c.moves;
+        EXPECT_EQ(a.nodes, b.nodes) << c.moves;
+        EXPECT_EQ(a.solved, b.solved) << c.moves;
+        EXPECT_EQ(a.exact, b.exact) << c.moves;
+        EXPECT_EQ(a.column, b.column) << c.moves;
+        EXPECT_EQ(a.value, b.value) << c.moves;
+        if (!a.solved) continue;
+        const SolveResult again = one.Solve(p, limits);
+        EXPECT_TRUE(again.solved && again.exact);
+        EXPECT_EQ(again.value, a.value);
+        EXPECT_EQ(again.column, a.column);
+        EXPECT_LT(again.nodes, a.nodes);
+    }
+}
+
 // A solve its budget ends says so and names nothing; the level then plays the search's move.
 TEST(EngineSolver, BudgetTooSmallLeavesTheMoveToTheSearch) {
     Position p;
