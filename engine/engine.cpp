@@ -173,15 +173,18 @@ bool HasFour(Bitboard p) {
     return HasLine<-1>(w) || HasLine<0>(w) || HasLine<1>(w);
 }
 
-// The search's key of a position: a random word for each piece on its cell (each player's
-// own), all of them xored, so that a move changes the key by one word. (The pieces say whose
-// turn it is.)
+// The key of a position in the search's table and in the solver's: one random 64-bit word for
+// each cell and colour, those of every piece on the board added up bitwise (so the key of a
+// child is its parent's with one word more; the pieces say whose turn it is), and the whole key
+// checked. An exact solve takes hundreds of millions of look-ups in a game; a key any weaker (in
+// an earlier form 32 bits were checked) has been seen to match another position's entry within
+// one.
 struct PieceKeys {
-    uint64_t key[2][128];
+    uint64_t key[2][128];  // by colour and the bit of the cell
     constexpr PieceKeys() : key() {
-        uint64_t state = 0x6D6F7276616E7461ULL;
-        for (auto& player : key) {
-            for (uint64_t& k : player) {
+        uint64_t state = 0x5D0C0FFEE1234567ULL;
+        for (auto& colour : key) {
+            for (uint64_t& k : colour) {
                 uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
                 z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
                 z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
@@ -194,12 +197,9 @@ constexpr PieceKeys kPieceKeys;
 
 uint64_t PositionKey(const Position& position) {
     uint64_t key = 0;
-    for (int player = 0; player < 2; ++player) {
-        const BoardWords pieces = Split(position.pieces[player]);
-        for (int word = 0; word < 2; ++word) {
-            for (uint64_t rest = word ? pieces.odd : pieces.even; rest; rest &= rest - 1) {
-                key ^= kPieceKeys.key[player][__builtin_ctzll(rest) + 64 * word];
-            }
+    for (int colour = 0; colour < 2; ++colour) {
+        for (Bitboard b = position.pieces[colour]; b; b &= b - 1) {
+            key ^= kPieceKeys.key[colour][LowestBit(b)];
         }
     }
     return key;
@@ -944,37 +944,6 @@ constexpr int kSolveBitsAbove = 1;  // the solver's table: twice the search's en
 // one: nearer the end the subtrees are too small to pay for the wait on memory.
 constexpr int kSolveLookAheadEmpty = 20;
 
-// The solver's key of a position: one random 64-bit word for each cell and colour, those of
-// every piece on the board added up bitwise (so the key of a child is its parent's with one
-// word more), and the whole key checked. An exact solve takes hundreds of millions of look-ups
-// in a game; a key any weaker (in an earlier form 32 bits were checked) has been seen to match
-// another position's entry within one.
-struct SolveWords {
-    uint64_t word[2][kEngineColumns * kColumnBits];
-    constexpr SolveWords() : word() {
-        uint64_t state = 0x5D0C0FFEE1234567ULL;
-        for (auto& colour : word) {
-            for (uint64_t& w : colour) {
-                uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-                z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-                z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-                w = z ^ (z >> 31);
-            }
-        }
-    }
-};
-constexpr SolveWords kSolveWords;
-
-uint64_t SolveKey(const Position& position) {
-    uint64_t key = 0;
-    for (int colour = 0; colour < 2; ++colour) {
-        for (Bitboard b = position.pieces[colour]; b; b &= b - 1) {
-            key ^= kSolveWords.word[colour][LowestBit(b)];
-        }
-    }
-    return key;
-}
-
 // The value of the side to move when the opponent wins with its next piece.
 constexpr int LossNext(int moves) {
     return -((kEngineCells - moves) / 2);
@@ -1044,7 +1013,7 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, uint64_t key, Bitbo
     // A node with one move is not kept in the table (its child is): it passes the window on.
     if (!(next & (next - 1))) {
         const int x = LowestBit(next);
-        return -SolveNode(mask ^ me, mask | next, moves + 1, key ^ kSolveWords.word[moves & 1][x],
+        return -SolveNode(mask ^ me, mask | next, moves + 1, key ^ kPieceKeys.key[moves & 1][x],
                           oppWins & ~next, WinsAfter(myWins, me | next, mask | next, x), -beta,
                           -alpha, next);
     }
@@ -1062,7 +1031,7 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, uint64_t key, Bitbo
     }
 
     const Bitboard opp = mask ^ me;
-    const uint64_t* words = kSolveWords.word[moves & 1];
+    const uint64_t* words = kPieceKeys.key[moves & 1];
     const int alphaAtStart = alpha;
     // The most any move is worth as far as the tests below show (fail-soft: a test that ends
     // below alpha says how far below, a bound the root and the table use).
@@ -1184,7 +1153,7 @@ int Engine::SolveWindow(const Position& position, int alpha, int beta) {
     const Bitboard mask = position.Mask();
     const Bitboard me = position.pieces[position.Side()];
     const Bitboard opp = position.pieces[position.Side() ^ 1];
-    return SolveNode(me, mask, position.moves, SolveKey(position), WinningCells(me, mask),
+    return SolveNode(me, mask, position.moves, PositionKey(position), WinningCells(me, mask),
                      WinningCells(opp, mask), alpha, beta, 0);
 }
 
