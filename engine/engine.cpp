@@ -92,9 +92,6 @@ int CountFew(BoardWords b) {
     for (uint64_t x = b.odd; x; x &= x - 1) ++n;
     return n;
 }
-int CountFew(Bitboard b) {
-    return CountFew(Split(b));
-}
 
 // The index of the lowest set bit of a board that has one.
 int LowestBit(BoardWords b) {
@@ -646,9 +643,6 @@ int ColumnSet(BoardWords cells) {
     return static_cast<int>((guards.even * kGatherEven) >> 58) |
            static_cast<int>((guards.odd * kGatherOdd) >> 59) << 6;
 }
-int ColumnSet(Bitboard cells) {
-    return ColumnSet(Split(cells));
-}
 
 // Of each cell (by its bit), the cell above it on the board (none above the top row).
 struct AboveTable {
@@ -981,17 +975,32 @@ void Engine::SolveKeep(uint64_t key, int moves, int lower, int upper, int move) 
                         static_cast<uint8_t>(move), used};
 }
 
-int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, uint64_t key, Bitboard myWins,
-                      Bitboard oppWins, int alpha, int beta, Bitboard last) {
+// The solver's child after the side to move's piece in the cell (its bit x).
+Engine::Node Engine::Child(const Node& node, BoardWords cell, int x) {
+    const BoardWords opp = node.mask ^ node.me;
+    return {opp,
+            node.mask | cell,
+            node.oppWins & ~cell,
+            (node.myWins & ~cell) | NewWinsOf(node.me, opp, x),
+            node.moves + 1,
+            0,
+            node.key ^ kPieceKeys.key[node.moves & 1][x]};
+}
+
+int Engine::SolveNode(const Node& node, int alpha, int beta, BoardWords last) {
     ++nodes_;
     if ((nodes_ & 1023) == 0 && OutOfTime()) aborted_ = true;
     if (aborted_) return 0;
 
-    const Bitboard playable = PlayableCells(mask);
-    const Bitboard forced = playable & oppWins;
-    Bitboard next = playable;
+    // The node's data in locals (the count of nodes written below could otherwise be them).
+    const BoardWords me = node.me, mask = node.mask, myWins = node.myWins, oppWins = node.oppWins;
+    const int moves = node.moves;
+    const uint64_t key = node.key;
+    const BoardWords playable = PlayableCells(mask);
+    const BoardWords forced = playable & oppWins;
+    BoardWords next = playable;
     if (forced) {
-        if (forced & (forced - 1)) return LossNext(moves);
+        if (Several(forced)) return LossNext(moves);
         next = forced;
     }
     next &= ~(oppWins >> 1);
@@ -1011,11 +1020,9 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, uint64_t key, Bitbo
         if (alpha >= beta) return beta;
     }
     // A node with one move is not kept in the table (its child is): it passes the window on.
-    if (!(next & (next - 1))) {
+    if (!Several(next)) {
         const int x = LowestBit(next);
-        return -SolveNode(mask ^ me, mask | next, moves + 1, key ^ kPieceKeys.key[moves & 1][x],
-                          oppWins & ~next, WinsAfter(myWins, me | next, mask | next, x), -beta,
-                          -alpha, next);
+        return -SolveNode(Child(node, next, x), -beta, -alpha, next);
     }
     int first = -1;
     if (const SolveEntry* entry = SolveFind(key)) {
@@ -1030,7 +1037,7 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, uint64_t key, Bitbo
         first = entry->move == 0xFF ? -1 : entry->move;
     }
 
-    const Bitboard opp = mask ^ me;
+    const BoardWords opp = mask ^ me;
     const uint64_t* words = kPieceKeys.key[moves & 1];
     const int alphaAtStart = alpha;
     // The most any move is worth as far as the tests below show (fail-soft: a test that ends
@@ -1039,12 +1046,9 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, uint64_t key, Bitbo
     int bestMove = -1;
     // The table's move first: it often refutes the window alone, before the others are
     // looked at.
-    if (first >= 0 && HasColumn(next, first)) {
-        const Bitboard cell = next & ColumnCells(first);
-        const int x = LowestBit(cell);
-        const Bitboard wins = WinsAfter(myWins, me | cell, mask | cell, x);
-        const int score = -SolveNode(opp, mask | cell, moves + 1, key ^ words[x], oppWins & ~cell,
-                                     wins, -beta, -alpha, cell);
+    if (first >= 0 && (next & ColumnWords(first))) {
+        const BoardWords cell = next & ColumnWords(first);
+        const int score = -SolveNode(Child(node, cell, LowestBit(cell)), -beta, -alpha, cell);
         if (aborted_) return 0;
         if (score >= beta) {
             SolveKeep(key, moves, score, kNoUpper, first);
@@ -1059,11 +1063,11 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, uint64_t key, Bitbo
     // The others by the winning cells they leave the mover (more for one the opponent must
     // take at once, for those on the rows the mover's parity favours, less for those just
     // above the opponent's), ties by the centre order.
-    const Bitboard goodRows = (moves & 1) ? kEvenRows : kOddRows;
+    const BoardWords goodRows = (moves & 1) ? kEvenRowWords : kOddRowWords;
     const CentreOrdered& ordered = kCentreOrderTable.sets[ColumnSet(next)];
     const int n = ordered.count;
-    Bitboard cells[kEngineColumns];
-    Bitboard newWins[kEngineColumns];
+    BoardWords cells[kEngineColumns];
+    BoardWords newWins[kEngineColumns];
     uint64_t keys[kEngineColumns];
     int order[kEngineColumns];
     int rank[kEngineColumns];
@@ -1071,19 +1075,19 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, uint64_t key, Bitbo
     // The children's buckets are fetched from memory together, while the moves are ordered
     // (a child a forced move leads to is not in the table, but which is is known only after).
     for (int i = 0; i < n; ++i) {
-        const Bitboard cell = next & ColumnCells(ordered.columns[i]);
+        const BoardWords cell = next & ColumnWords(ordered.columns[i]);
         __builtin_prefetch(
             &solveTable_[((key ^ words[LowestBit(cell)]) & solveMask_) & ~uint64_t{1}]);
     }
     for (int i = 0; i < n; ++i) {
-        const Bitboard cell = next & ColumnCells(ordered.columns[i]);
+        const BoardWords cell = next & ColumnWords(ordered.columns[i]);
         const int x = LowestBit(cell);
-        const Bitboard wins = WinsAfter(myWins, me | cell, mask | cell, x);
+        const BoardWords wins = (myWins & ~cell) | NewWinsOf(me, opp, x);
         cells[i] = cell;
         newWins[i] = wins;
         keys[i] = key ^ words[x];
         // Every move keeps the cells the mover had (none is playable): only the new ones differ.
-        const Bitboard added = wins & ~myWins;
+        const BoardWords added = wins & ~myWins;
         int k = 0;
         if (added & ((playable & ~cell) | (cell << 1))) {
             // The opponent's one move is forced: that node is not in the table.
@@ -1127,8 +1131,9 @@ int Engine::SolveNode(Bitboard me, Bitboard mask, int moves, uint64_t key, Bitbo
     for (int j = 0; j < n; ++j) {
         const int i = order[j];
         if (skip >> i & 1) continue;
-        const int score = -SolveNode(opp, mask | cells[i], moves + 1, keys[i], oppWins & ~cells[i],
-                                     newWins[i], -beta, -alpha, cells[i]);
+        const Node child{opp, mask | cells[i], oppWins & ~cells[i], newWins[i], moves + 1,
+                         0,   keys[i]};
+        const int score = -SolveNode(child, -beta, -alpha, cells[i]);
         if (aborted_) return 0;
         if (score >= beta) {
             SolveKeep(key, moves, score, kNoUpper, ordered.columns[i]);
@@ -1153,8 +1158,10 @@ int Engine::SolveWindow(const Position& position, int alpha, int beta) {
     const Bitboard mask = position.Mask();
     const Bitboard me = position.pieces[position.Side()];
     const Bitboard opp = position.pieces[position.Side() ^ 1];
-    return SolveNode(me, mask, position.moves, PositionKey(position), WinningCells(me, mask),
-                     WinningCells(opp, mask), alpha, beta, 0);
+    const Node root{
+        Split(me),      Split(mask), Split(WinningCells(me, mask)), Split(WinningCells(opp, mask)),
+        position.moves, 0,           PositionKey(position)};
+    return SolveNode(root, alpha, beta, BoardWords{});
 }
 
 // The first column of the centre order among `moves` whose child holds the opponent to at most

@@ -53,6 +53,7 @@ struct BoardWords {
         return {a.even ^ b.even, a.odd ^ b.odd};
     }
     friend constexpr BoardWords operator~(BoardWords a) { return {~a.even, ~a.odd}; }
+    friend constexpr bool operator==(BoardWords a, BoardWords b) = default;
     constexpr BoardWords& operator&=(BoardWords b) { return *this = *this & b; }
     constexpr BoardWords& operator|=(BoardWords b) { return *this = *this | b; }
     // Up and down a column, a word at a time.
@@ -205,11 +206,11 @@ class Engine {
     };
     const SolveEntry* SolveFind(uint64_t key) const;
     void SolveKeep(uint64_t key, int moves, int lower, int upper, int move);
-    // me: the side to move's pieces; key: the position's (its parent's with the move's word);
+    // node.key: the position's (its parent's with the move's word), node.centre unused;
     // last: the cell of the opponent's last piece (0 at the root); a null-window test in effect
     // when beta = alpha + 1.
-    int SolveNode(Bitboard me, Bitboard mask, int moves, uint64_t key, Bitboard myWins,
-                  Bitboard oppWins, int alpha, int beta, Bitboard last);
+    int SolveNode(const Node& node, int alpha, int beta, BoardWords last);
+    static Node Child(const Node& node, BoardWords cell, int x);
     // The value of the position within alpha..beta as SolveNode sees it, from the root's data.
     int SolveWindow(const Position& position, int alpha, int beta);
     int SolveKeeping(const Position& position, Bitboard moves, int value);
