@@ -116,6 +116,83 @@ TEST(EngineBoard, WinningCellsAfterAMoveAreThoseCountedAfresh) {
     }
 }
 
+// The search's rules, written plainly from the board's public operations: a draw at the last
+// cell; two threats to block, or no move but under a threat, lose; no win before our next move;
+// the evaluation at depth 0; every move in the centre order with alpha-beta.
+int PlainSearch(const Position& p, int depth, int alpha, int beta, int ply) {
+    if (p.moves >= kEngineCells - 1) return 0;
+    const int side = p.Side();
+    const Bitboard mask = p.Mask();
+    const Bitboard oppWins = WinningCells(p.pieces[side ^ 1], mask);
+    std::vector<int> moves;
+    int forced = 0;
+    for (int c : {5, 4, 6, 3, 7, 2, 8, 1, 9, 0, 10}) {
+        if (!p.CanPlay(c)) continue;
+        const int row = p.Height(c);
+        if (oppWins >> CellBit(c, row) & 1) ++forced;
+    }
+    if (forced > 1) return -(kWinScore - ply - 1);
+    for (int c : {5, 4, 6, 3, 7, 2, 8, 1, 9, 0, 10}) {
+        if (!p.CanPlay(c)) continue;
+        const int row = p.Height(c);
+        if (forced == 1 && !(oppWins >> CellBit(c, row) & 1)) continue;
+        if (row + 1 < kEngineRows && oppWins >> CellBit(c, row + 1) & 1) continue;
+        moves.push_back(c);
+    }
+    if (moves.empty()) return -(kWinScore - ply - 1);
+    const int most = kWinScore - ply - 2;
+    if (beta > most) {
+        beta = most;
+        if (alpha >= beta) return beta;
+    }
+    if (depth == 0) return Evaluate(p);
+    int best = -kWinScore - 1;
+    for (int c : moves) {
+        Position child = p;
+        child.Play(c);
+        best = std::max(best, -PlainSearch(child, depth - 1, -beta, -alpha, ply + 1));
+        alpha = std::max(alpha, best);
+        if (alpha >= beta) break;
+    }
+    return best;
+}
+
+// The search, with its table, its ordering and its shortcuts at the leaves and above them, finds
+// the value the plain search does at every depth, in positions from the opening to the end.
+TEST(EngineSearch, ValuesAreThoseOfAPlainSearchOfTheSameDepth) {
+    Random random(23);
+    int compared = 0;
+    for (int game = 0; game < 200; ++game) {
+        // A game of random moves that complete no four, where there are any.
+        Position p;
+        const int length = 4 + random.Below(80);
+        for (int k = 0; k < length; ++k) {
+            std::vector<int> quiet;
+            for (int c = 0; c < kEngineColumns; ++c) {
+                if (p.CanPlay(c) && !p.IsWinningMove(c)) quiet.push_back(c);
+            }
+            if (quiet.empty()) break;
+            p.Play(quiet[random.Below(static_cast<int>(quiet.size()))]);
+        }
+        const Bitboard mask = p.Mask();
+        if (p.Winner() >= 0 || p.moves >= kEngineCells - 1 ||
+            (WinningCells(p.pieces[p.Side()], mask) & PlayableCells(mask))) {
+            continue;
+        }
+        for (int depth = 1; depth <= 5; ++depth) {
+            Engine engine(16);
+            SearchLimits limits;
+            limits.maxDepth = depth;
+            const SearchResult r = engine.Search(p, limits);
+            if (r.depth < depth) break;  // a proven result ended the deepening
+            EXPECT_EQ(r.score, PlainSearch(p, depth, -kWinScore - 1, kWinScore + 1, 0))
+                << "game " << game << " after " << p.moves << " moves, depth " << depth;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 150);
+}
+
 TEST(EngineBoard, ColumnsFillFromTheBottomAndHoldNine) {
     Position p;
     ASSERT_TRUE(p.PlayMoves("KKKKKKKKK"));
