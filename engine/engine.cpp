@@ -816,18 +816,19 @@ int Engine::Negamax(const Node& node, int depth, int alpha, int beta, int ply) {
     const int n = ordered.count;
     const BoardWords opp = mask ^ node.me;
     int64_t keys[kEngineColumns];
+    int cells[kEngineColumns];  // the bit of each move's cell
     const int* history = history_[side];
     int pick = 0;  // the first of the highest keys not yet searched
     for (int i = 0; i < n; ++i) {
         const int column = ordered.columns[i];
-        keys[i] = column == first ? INT32_MAX : history[LowestBit(moves & ColumnWords(column))];
+        cells[i] = LowestBit(moves & ColumnWords(column));
+        keys[i] = column == first ? INT32_MAX : history[cells[i]];
         if (keys[i] > keys[pick]) pick = i;
     }
     // The children's table entries are fetched from memory together, ahead of their use.
     if (depth >= 3) {
         for (int i = 0; i < n; ++i) {
-            const int x = LowestBit(moves & ColumnWords(ordered.columns[i]));
-            __builtin_prefetch(&table_[(key ^ pieceKeys[x]) & tableMask_]);
+            __builtin_prefetch(&table_[(key ^ pieceKeys[cells[i]]) & tableMask_]);
         }
     }
     const int alphaAtStart = alpha;
@@ -843,8 +844,8 @@ int Engine::Negamax(const Node& node, int depth, int alpha, int beta, int ply) {
         const int column = ordered.columns[pick];
         keys[pick] = INT64_MIN;
         if (bestMove < 0) bestMove = column;
+        const int x = cells[pick];
         const BoardWords cell = moves & ColumnWords(column);
-        const int x = LowestBit(cell);
         Node child;
         child.me = opp;
         child.mask = mask | cell;
