@@ -25,7 +25,7 @@ TEST_P(CtrlC, EndsTheGameWith130AndTheTerminalGivenBack) {
     TempDirectory directory;
     PtyGame game(directory.Path(), 25, 80, GetParam().kind);
     ASSERT_TRUE(game.Started());
-    const termios before = game.Modes();
+    const termios before = game.ModesBefore();
     ASSERT_TRUE(game.ReadUntil(ShowsText(game, "R O R A Z U V I"))) << game.Dump();
     game.Send("\x03");
     EXPECT_EQ(game.WaitForEnd(5), 130) << "-1: still running after 5 s";

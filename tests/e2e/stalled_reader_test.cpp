@@ -137,7 +137,7 @@ TEST_P(StalledReader, EndsAtOnceWithItsStatusAndItsFilesWhole) {
     if (c.user == PtyUser::Nobody && geteuid() != 0) GTEST_SKIP() << "needs root to be nobody";
     StalledGame stalled(c.line, c.user);
     ASSERT_TRUE(stalled.game->Started());
-    const termios before = stalled.game->Modes();
+    const termios before = stalled.game->ModesBefore();
     ASSERT_TRUE(stalled.StallAtTheBoard());
     EXPECT_EQ((stalled.game->SharedFlags() & O_NONBLOCK) != 0, c.user == PtyUser::Nobody)
         << "the shared output is non-blocking only where the terminal cannot be opened again";

@@ -48,6 +48,7 @@ PtyGame::PtyGame(const std::string& directory, int rows, int columns, PtyKind ki
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
+    tcgetattr(master_, &modesBefore_);
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(slave_, F_SETFD, FD_CLOEXEC);  // the copies on 0, 1 and 2 are the game's
     const int slave = slave_;

@@ -53,8 +53,11 @@ class PtyGame {
     // The whole screen, for failure messages.
     std::string Dump() const;
 
-    // The terminal's modes (the game's side of the pseudo-terminal).
+    // The terminal's modes (the game's side of the pseudo-terminal), now and as they were
+    // before the game started (read before it was forked: once forked it may change them at
+    // any moment).
     termios Modes() const;
+    const termios& ModesBefore() const { return modesBefore_; }
     // The file status flags (O_NONBLOCK...) of the open file the game's standard input and
     // output share with whoever started it.
     int SharedFlags() const;
@@ -66,6 +69,7 @@ class PtyGame {
     int master_ = -1;
     int slave_ = -1;  // kept open: the description the game's standard input and output share
     pid_t pid_ = -1;
+    termios modesBefore_{};
     int rows_, columns_;
     std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
     VTermScreen* screen_ = nullptr;
