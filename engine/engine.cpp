@@ -662,6 +662,16 @@ constexpr AboveTable kAbove;
     return ((b.even & (b.even - 1)) | (b.odd & (b.odd - 1))) != 0 || (b.even && b.odd);
 }
 
+// The moves the side to move may play (of `playable`, the other side's winning cells `oppWins`;
+// `forced`: those of them it has to block): the one block if there is one, never a cell under a
+// winning cell of the other side's. None where it has lost: two cells to block, or no move but
+// under one.
+[[gnu::always_inline]] inline BoardWords MovesToPlay(BoardWords playable, BoardWords oppWins,
+                                                     BoardWords forced) {
+    if (forced) return Several(forced) ? BoardWords{} : forced & ~(oppWins >> 1);
+    return playable & ~(oppWins >> 1);
+}
+
 }  // namespace
 
 // A node at depth 0 and not the last cell: the tests every node makes (two threats or none but
@@ -670,13 +680,7 @@ constexpr AboveTable kAbove;
 [[gnu::always_inline]] inline int Engine::Leaf(BoardWords playable, BoardWords myWins,
                                                BoardWords oppWins, int moves, int centre, int alpha,
                                                int beta, int ply, const int* threats) {
-    const BoardWords forced = playable & oppWins;
-    BoardWords safe = playable;
-    if (forced) {
-        if (Several(forced)) return -(kWinScore - ply - 1);
-        safe = forced;
-    }
-    if (!(safe & ~(oppWins >> 1))) return -(kWinScore - ply - 1);
+    if (!MovesToPlay(playable, oppWins, playable & oppWins)) return -(kWinScore - ply - 1);
     const int most = kWinScore - ply - 2;
     if (beta > most && alpha >= most) return most;
     if (threats) return *threats + centre;
@@ -693,12 +697,7 @@ int Engine::Frontier(const Node& node, int alpha, int beta, int ply) {
     const BoardWords mask = node.mask;
     const BoardWords playable = PlayableCells(mask);
     const BoardWords forced = playable & node.oppWins;
-    BoardWords moves = playable;
-    if (forced) {
-        if (Several(forced)) return -(kWinScore - ply - 1);
-        moves = forced;
-    }
-    moves &= ~(node.oppWins >> 1);
+    const BoardWords moves = MovesToPlay(playable, node.oppWins, forced);
     if (!moves) return -(kWinScore - ply - 1);
     const int most = kWinScore - ply - 2;
     if (beta > most) {
@@ -777,13 +776,7 @@ int Engine::Negamax(const Node& node, int depth, int alpha, int beta, int ply) {
 
     const BoardWords playable = PlayableCells(mask);
     const BoardWords forced = playable & node.oppWins;
-    BoardWords moves = playable;
-    if (forced) {
-        if (Several(forced)) return -(kWinScore - ply - 1);
-        moves = forced;
-    }
-    // Never under the opponent's winning cell.
-    moves &= ~(node.oppWins >> 1);
+    const BoardWords moves = MovesToPlay(playable, node.oppWins, forced);
     if (!moves) return -(kWinScore - ply - 1);
 
     // No win is possible before our next move.
@@ -998,13 +991,7 @@ int Engine::SolveNode(const Node& node, int alpha, int beta, BoardWords last) {
     const int moves = node.moves;
     const uint64_t key = node.key;
     const BoardWords playable = PlayableCells(mask);
-    const BoardWords forced = playable & oppWins;
-    BoardWords next = playable;
-    if (forced) {
-        if (Several(forced)) return LossNext(moves);
-        next = forced;
-    }
-    next &= ~(oppWins >> 1);
+    BoardWords next = MovesToPlay(playable, oppWins, playable & oppWins);
     if (!next) return LossNext(moves);
     // Two cells or one left, neither a win for anybody now: a draw.
     if (moves >= kEngineCells - 2) return 0;
