@@ -155,6 +155,21 @@ template <int rise>
             (l1.odd & l2.odd & (l3.odd | r1.odd)) | (r1.odd & r2.odd & (l1.odd | r3.odd))};
 }
 
+// The cells of every four in a row across the columns (rising by `rise`) that holds two of
+// own's pieces and two empty cells (`free`: the board's cells but the other side's): a piece of
+// own's in one of the empty cells makes the other a winning cell.
+template <int rise>
+[[gnu::always_inline]] inline BoardWords TwoOfFour(BoardWords own, BoardWords free) {
+    // Of each four, the cell at its left end: its cells counted by a pair of half adders.
+    const BoardWords o1 = Toward<1, rise>(own), o2 = Toward<2, rise>(own),
+                     o3 = Toward<3, rise>(own);
+    const BoardWords open =
+        free & Toward<1, rise>(free) & Toward<2, rise>(free) & Toward<3, rise>(free);
+    const BoardWords s1 = own ^ o1, s2 = o2 ^ o3, c1 = own & o1, c2 = o2 & o3;
+    const BoardWords left = open & ((s1 & s2) | ((c1 ^ c2) & ~(s1 | s2)));
+    return left | Toward<-1, rise>(left) | Toward<-2, rise>(left) | Toward<-3, rise>(left);
+}
+
 template <int rise>
 bool HasLine(BoardWords p) {
     const BoardWords r1 = Toward<1, rise>(p);
@@ -493,6 +508,14 @@ constexpr LinesTable kLines;
     return odd ? BoardWords{foundFar, foundNear} : BoardWords{foundNear, foundFar};
 }
 
+// The cells where a piece of own's can make a new winning cell: NewWinsOf(own, other, x) is
+// empty for every other cell x, and stays so after more pieces of the other side's.
+[[gnu::always_inline]] inline BoardWords ThreatMakers(BoardWords own, BoardWords other) {
+    const BoardWords free = kBoardWords & ~other;
+    return TwoOfFour<-1>(own, free) | TwoOfFour<0>(own, free) | TwoOfFour<1>(own, free) |
+           ((own << 1) & (own << 2));
+}
+
 [[gnu::always_inline]] inline BoardWords NewWins(BoardWords own, BoardWords mask, int x) {
     return NewWinsOf(own, mask ^ own, x);
 }
@@ -689,7 +712,7 @@ constexpr AboveTable kAbove;
 }
 
 // A node at depth 1: its moves in the centre order, each child a leaf.
-int Engine::Frontier(const Node& node, int alpha, int beta, int ply) {
+int Engine::Frontier(const Node& node, BoardWords makers, int alpha, int beta, int ply) {
     if (++nodes_ >= checkAt_) Check();
     if (aborted_) return 0;
     if (node.moves >= kEngineCells - 1) return 0;
@@ -727,7 +750,7 @@ int Engine::Frontier(const Node& node, int alpha, int beta, int ply) {
         const int x = LowestBit(cell);
         // The mover has no winning cell it could play now, so none under its piece. (No line
         // through x has x among its cells, so the pieces before it give the same.)
-        const BoardWords added = NewWinsOf(me, opp, x);
+        const BoardWords added = makers & cell ? NewWinsOf(me, opp, x) : BoardWords{};
         const BoardWords moverWins = myWins | added;
         const int* threats = nullptr;
         if (!forced && !added) {
@@ -803,12 +826,13 @@ int Engine::Negamax(const Node& node, int depth, int alpha, int beta, int ply) {
     }
 
     // The moves in the order they are searched: the table's move, then by history, ties by
-    // the centre order (the centre order alone just above the leaves). Each is picked when its
-    // turn comes, as a cut-off often ends the node after the first.
+    // the centre order (the centre order alone just above the leaves). The first is picked as
+    // the keys are made and the rest sorted only when it has not cut the node off, as it often
+    // does.
     const CentreOrdered& ordered = kCentreOrderTable.sets[ColumnSet(moves)];
     const int n = ordered.count;
     const BoardWords opp = mask ^ node.me;
-    int64_t keys[kEngineColumns];
+    int keys[kEngineColumns];
     int cells[kEngineColumns];  // the bit of each move's cell
     const int* history = history_[side];
     int pick = 0;  // the first of the highest keys not yet searched
@@ -824,18 +848,24 @@ int Engine::Negamax(const Node& node, int depth, int alpha, int beta, int ply) {
             __builtin_prefetch(&table_[(key ^ pieceKeys[cells[i]]) & tableMask_]);
         }
     }
+    // Above the leaves: where the other side's moves there can make a new winning cell.
+    const BoardWords makers = depth == 2 ? ThreatMakers(opp, node.me) : BoardWords{};
     const int alphaAtStart = alpha;
     int best = -kWinScore - 1;
     int bestMove = -1;
+    int order[kEngineColumns];  // after the first: the rest
     for (int i = 0; i < n; ++i) {
-        if (i > 0) {
-            pick = 0;
-            for (int j = 1; j < n; ++j) {
-                if (keys[j] > keys[pick]) pick = j;
+        if (i == 1) {
+            int count = 0;
+            for (int j = 0; j < n; ++j) {
+                if (j == pick) continue;
+                int at = count++;
+                for (; at > 0 && keys[order[at - 1]] < keys[j]; --at) order[at] = order[at - 1];
+                order[at] = j;
             }
         }
+        if (i > 0) pick = order[i - 1];
         const int column = ordered.columns[pick];
-        keys[pick] = INT64_MIN;
         if (bestMove < 0) bestMove = column;
         const int x = cells[pick];
         const BoardWords cell = moves & ColumnWords(column);
@@ -849,7 +879,7 @@ int Engine::Negamax(const Node& node, int depth, int alpha, int beta, int ply) {
         child.moves = node.moves + 1;
         child.centre = -(node.centre + kCentreWeight[column]);
         child.key = key ^ pieceKeys[x];
-        const int score = depth == 2 ? -Frontier(child, -beta, -alpha, ply + 1)
+        const int score = depth == 2 ? -Frontier(child, makers, -beta, -alpha, ply + 1)
                                      : -Negamax(child, depth - 1, -beta, -alpha, ply + 1);
         if (aborted_) return 0;
         if (score > best) {
@@ -900,7 +930,8 @@ SearchResult Engine::Search(const Position& position, const SearchLimits& limits
     const int remaining = kEngineCells - position.moves;
     for (int depth = 1; depth <= std::min(limits.maxDepth, remaining); ++depth) {
         rootMove_ = -1;
-        const int score = depth == 1 ? Frontier(root, -kWinScore - 1, kWinScore + 1, 0)
+        const int score = depth == 1 ? Frontier(root, ThreatMakers(root.me, root.mask ^ root.me),
+                                                -kWinScore - 1, kWinScore + 1, 0)
                                      : Negamax(root, depth, -kWinScore - 1, kWinScore + 1, 0);
         if (aborted_) break;
         if (rootMove_ >= 0) result.column = rootMove_;

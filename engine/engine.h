@@ -185,7 +185,8 @@ class Engine {
     };
     // A node at depth 2 or more, one at depth 1, one at depth 0 (the last from its parent's data).
     int Negamax(const Node& node, int depth, int alpha, int beta, int ply);
-    int Frontier(const Node& node, int alpha, int beta, int ply);
+    // makers: the cells where the side to move's piece can make a new winning cell (at least).
+    int Frontier(const Node& node, BoardWords makers, int alpha, int beta, int ply);
     // threats: the threat points of the node when known (else null).
     int Leaf(BoardWords playable, BoardWords myWins, BoardWords oppWins, int moves, int centre,
              int alpha, int beta, int ply, const int* threats);
