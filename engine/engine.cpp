@@ -788,7 +788,7 @@ int Engine::Frontier(const Node& node, BoardWords makers, int alpha, int beta, i
 // The side to move's winning cells come from the parent (its opponent's, less the cell just
 // taken). The parent blocked a single threat and never played under one, so the side to move
 // has no win at once here: only the root has to look for one.
-int Engine::Negamax(const Node& node, int depth, int alpha, int beta, int ply) {
+int Engine::Negamax(const Node& node, BoardWords makers, int depth, int alpha, int beta, int ply) {
     if (++nodes_ >= checkAt_) Check();
     if (aborted_) return 0;
 
@@ -848,8 +848,8 @@ int Engine::Negamax(const Node& node, int depth, int alpha, int beta, int ply) {
             __builtin_prefetch(&table_[(key ^ pieceKeys[cells[i]]) & tableMask_]);
         }
     }
-    // Above the leaves: where the other side's moves there can make a new winning cell.
-    const BoardWords makers = depth == 2 ? ThreatMakers(opp, node.me) : BoardWords{};
+    // Where the other side's moves below can make a new winning cell.
+    const BoardWords childMakers = ThreatMakers(opp, node.me);
     const int alphaAtStart = alpha;
     int best = -kWinScore - 1;
     int bestMove = -1;
@@ -875,12 +875,13 @@ int Engine::Negamax(const Node& node, int depth, int alpha, int beta, int ply) {
         child.myWins = forced ? node.oppWins ^ cell : node.oppWins;  // the block's cell taken
         // The mover's winning cells after its piece, from those before it (none of which it
         // could play now, so none under the piece).
-        child.oppWins = node.myWins | NewWinsOf(node.me, opp, x);
+        child.oppWins = node.myWins | (makers & cell ? NewWinsOf(node.me, opp, x) : BoardWords{});
         child.moves = node.moves + 1;
         child.centre = -(node.centre + kCentreWeight[column]);
         child.key = key ^ pieceKeys[x];
-        const int score = depth == 2 ? -Frontier(child, makers, -beta, -alpha, ply + 1)
-                                     : -Negamax(child, depth - 1, -beta, -alpha, ply + 1);
+        const int score = depth == 2
+                              ? -Frontier(child, childMakers, -beta, -alpha, ply + 1)
+                              : -Negamax(child, childMakers, depth - 1, -beta, -alpha, ply + 1);
         if (aborted_) return 0;
         if (score > best) {
             best = score;
@@ -927,12 +928,13 @@ SearchResult Engine::Search(const Position& position, const SearchLimits& limits
                     position.moves,
                     position.centre[side] - position.centre[side ^ 1],
                     PositionKey(position)};
+    const BoardWords makers = ThreatMakers(root.me, root.mask ^ root.me);
     const int remaining = kEngineCells - position.moves;
     for (int depth = 1; depth <= std::min(limits.maxDepth, remaining); ++depth) {
         rootMove_ = -1;
-        const int score = depth == 1 ? Frontier(root, ThreatMakers(root.me, root.mask ^ root.me),
-                                                -kWinScore - 1, kWinScore + 1, 0)
-                                     : Negamax(root, depth, -kWinScore - 1, kWinScore + 1, 0);
+        const int score = depth == 1
+                              ? Frontier(root, makers, -kWinScore - 1, kWinScore + 1, 0)
+                              : Negamax(root, makers, depth, -kWinScore - 1, kWinScore + 1, 0);
         if (aborted_) break;
         if (rootMove_ >= 0) result.column = rootMove_;
         result.score = score;

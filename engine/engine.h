@@ -183,9 +183,9 @@ class Engine {
         int centre;          // the side to move's centre weight less the other side's
         uint64_t key;        // the position's key in the table
     };
-    // A node at depth 2 or more, one at depth 1, one at depth 0 (the last from its parent's data).
-    int Negamax(const Node& node, int depth, int alpha, int beta, int ply);
+    // A node at depth 2 or more, one at depth 1, one at depth 0 (the last from its parent's data);
     // makers: the cells where the side to move's piece can make a new winning cell (at least).
+    int Negamax(const Node& node, BoardWords makers, int depth, int alpha, int beta, int ply);
     int Frontier(const Node& node, BoardWords makers, int alpha, int beta, int ply);
     // threats: the threat points of the node when known (else null).
     int Leaf(BoardWords playable, BoardWords myWins, BoardWords oppWins, int moves, int centre,
