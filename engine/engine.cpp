@@ -156,18 +156,22 @@ template <int rise>
 }
 
 // The cells of every four in a row across the columns (rising by `rise`) that holds two of
-// own's pieces and two empty cells (`free`: the board's cells but the other side's): a piece of
-// own's in one of the empty cells makes the other a winning cell.
+// own's pieces or more and none of the other side's (`free`: the board's cells but the other
+// side's): a piece of own's can make a new winning cell only in such a four.
 template <int rise>
 [[gnu::always_inline]] inline BoardWords TwoOfFour(BoardWords own, BoardWords free) {
-    // Of each four, the cell at its left end: its cells counted by a pair of half adders.
-    const BoardWords o1 = Toward<1, rise>(own), o2 = Toward<2, rise>(own),
-                     o3 = Toward<3, rise>(own);
-    const BoardWords open =
-        free & Toward<1, rise>(free) & Toward<2, rise>(free) & Toward<3, rise>(free);
-    const BoardWords s1 = own ^ o1, s2 = o2 ^ o3, c1 = own & o1, c2 = o2 & o3;
-    const BoardWords left = open & ((s1 & s2) | ((c1 ^ c2) & ~(s1 | s2)));
-    return left | Toward<-1, rise>(left) | Toward<-2, rise>(left) | Toward<-3, rise>(left);
+    // Of each four, the cell at its left end, from pairs of cells side by side: where the four
+    // lies on the board two steps of the pairs are one of its cells, and it lies on the board
+    // where its cells are free (its first cell beyond, one step from a cell on it, is a bit that
+    // is never set).
+    const BoardWords freePair = free & Toward<1, rise>(free);
+    const BoardWords open = freePair & Toward<2, rise>(freePair);
+    const BoardWords next = Toward<1, rise>(own);
+    const BoardWords either = own | next, both = own & next;
+    const BoardWords left =
+        open & ((either & Toward<2, rise>(either)) | both | Toward<2, rise>(both));
+    const BoardWords pair = left | Toward<-1, rise>(left);
+    return pair | Toward<-2, rise>(pair);
 }
 
 template <int rise>
@@ -539,6 +543,10 @@ Bitboard WinningCells(Bitboard own, Bitboard mask) {
 
 Bitboard WinningCellsAfter(Bitboard winsBefore, Bitboard own, Bitboard mask, int cell) {
     return WinsAfter(winsBefore, own, mask, cell);
+}
+
+Bitboard ThreatMakerCells(Bitboard own, Bitboard other) {
+    return Join(ThreatMakers(Split(own), Split(other)));
 }
 
 Bitboard PlayableCells(Bitboard mask) {

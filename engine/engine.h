@@ -107,6 +107,10 @@ Bitboard WinningCells(Bitboard own, Bitboard mask);
 // mask; its bit), from winsBefore, the winning cells before it: only the lines through the cell
 // are read.
 Bitboard WinningCellsAfter(Bitboard winsBefore, Bitboard own, Bitboard mask, int cell);
+// The cells where a piece of own's can make a new winning cell, with other's pieces on the board
+// (at least those: elsewhere WinningCellsAfter finds none new; and still so after more pieces of
+// other's).
+Bitboard ThreatMakerCells(Bitboard own, Bitboard other);
 // The cells a piece can be dropped into now, one a column with room.
 Bitboard PlayableCells(Bitboard mask);
 // The position's evaluation for the side to move, in points (threats, their rows, the centre).

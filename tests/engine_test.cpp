@@ -116,6 +116,48 @@ TEST(EngineBoard, WinningCellsAfterAMoveAreThoseCountedAfresh) {
     }
 }
 
+// Wherever a piece makes a new winning cell, in random games and in one that builds fours at
+// the edges, it is one of the cells ThreatMakerCells names for its side: with the pieces now, and
+// for the side that did not move last, with the other side's before that move.
+TEST(EngineBoard, EveryCellWhereAPieceMakesAWinningCellIsAThreatMaker) {
+    // The game's moves from `columns`, or random ones.
+    auto play = [](const char* columns, Random* random, const std::string& name) {
+        Position p;
+        Bitboard makers[2] = {0, 0};  // each side's, after its last move
+        for (int i = 0; p.moves < kEngineCells && p.Winner() < 0; ++i) {
+            int column = 0;
+            if (random) {
+                column = random->Below(kEngineColumns);
+                while (!p.CanPlay(column)) column = (column + 1) % kEngineColumns;
+            } else if (columns[i]) {
+                column = columns[i] - 'A';
+            } else {
+                break;
+            }
+            const int mover = p.Side();
+            p.Play(column);
+            makers[mover] = ThreatMakerCells(p.pieces[mover], p.pieces[mover ^ 1]);
+            const Bitboard mask = p.Mask();
+            for (int side = 0; side < 2; ++side) {
+                const Bitboard own = p.pieces[side];
+                const Bitboard wins = WinningCells(own, mask);
+                for (int c = 0; c < kEngineColumns; ++c) {
+                    for (int row = 0; row < kEngineRows; ++row) {
+                        const Bitboard x = Bitboard{1} << CellBit(c, row);
+                        if (mask & x || !(WinningCells(own | x, mask | x) & ~wins)) continue;
+                        ASSERT_TRUE(makers[side] & x)
+                            << name << " move " << p.moves << " side " << side << " cell "
+                            << static_cast<char>('A' + c) << row + 1;
+                    }
+                }
+            }
+        }
+    };
+    play("AABBKKJJAKBJCCIIACBDDHHEEGGFF", nullptr, "edges");
+    Random random(5);
+    for (int game = 0; game < 300; ++game) play("", &random, "game " + std::to_string(game));
+}
+
 // The search's rules, written plainly from the board's public operations: a draw at the last
 // cell; two threats to block, or no move but under a threat, lose; no win before our next move;
 // the evaluation at depth 0; every move in the centre order with alpha-beta.
