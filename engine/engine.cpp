@@ -160,10 +160,9 @@ template <int rise>
 // side's): a piece of own's can make a new winning cell only in such a four.
 template <int rise>
 [[gnu::always_inline]] inline BoardWords TwoOfFour(BoardWords own, BoardWords free) {
-    // Of each four, the cell at its left end, from pairs of cells side by side: where the four
-    // lies on the board two steps of the pairs are one of its cells, and it lies on the board
-    // where its cells are free (its first cell beyond, one step from a cell on it, is a bit that
-    // is never set).
+    // Each four is found at its left end from pairs of cells side by side, the pair there and
+    // the one two steps on. A four that leaves the board has a cell that is not free: its first
+    // cell beyond, one step from a cell on the board, is a bit that is never set.
     const BoardWords freePair = free & Toward<1, rise>(free);
     const BoardWords open = freePair & Toward<2, rise>(freePair);
     const BoardWords next = Toward<1, rise>(own);
@@ -843,7 +842,7 @@ int Engine::Negamax(const Node& node, BoardWords makers, int depth, int alpha, i
     int keys[kEngineColumns];
     int cells[kEngineColumns];  // the bit of each move's cell
     const int* history = history_[side];
-    int pick = 0;  // the first of the highest keys not yet searched
+    int pick = 0;  // the move searched first: the first of the highest keys
     for (int i = 0; i < n; ++i) {
         const int column = ordered.columns[i];
         cells[i] = LowestBit(moves & ColumnWords(column));
