@@ -39,8 +39,6 @@ double Now() {
         .count();
 }
 
-constexpr int kCentreOrder[kEngineColumns] = {5, 4, 6, 3, 7, 2, 8, 1, 9, 0, 10};
-
 std::vector<int> LegalColumns(const Position& p) {
     std::vector<int> columns;
     for (int c : kCentreOrder) {

@@ -1,18 +1,27 @@
-// The computer opponent's engine: a bitboard of the 11 x 9 board, negamax with alpha-beta and
-// iterative deepening, a transposition table, an exact solver for the endgame, and the choice of
-// a column at a level 1..5. It knows nothing of the screen or the console: the game asks it for
-// a column and shows the move.
+// The computer opponent's engine, its public face: a bitboard of the 11 x 9 board, negamax with
+// alpha-beta and iterative deepening, a transposition table, an exact solver for the endgame,
+// and the choice of a column at a level 1..5. It knows nothing of the screen or the console:
+// the game asks it for a column and shows the move. The engine's own files sit above this one:
+//   bitboard.h  the board in two words and the helpers every file uses (counts, masks, columns)
+//   lines.h     the lines of four: winning cells, the cells a new piece makes winning
+//   position    the Position's moves and the pieces' keys
+//   evaluate    the evaluation (threats by row parity, the centre)
+//   table.h     the search's and the solver's table entries, their bounds and buckets
+//   node.h      a node of the search and of the solver, the moves it may play, MoveSorter
+//   search      negamax alpha-beta with iterative deepening (Engine::Search)
+//   solver      the exact endgame solver (Engine::Solve)
+//   levels      Random, the levels and ChooseColumn
 //
 // Bitboard layout: one bit a cell in two 64-bit words, the even columns (A, C, E, G, I, K) in the
 // low word and the odd ones (B, D, F, H, J) in the high word, each column 9 cells from the bottom
 // up plus one guard bit that is never set: bit = 64 * (column % 2) + 10 * (column / 2) + row,
-// row 0 at the bottom.
+// row 0 at the bottom (the players' row 1).
 //
 //           low word              high word
 //   guard  9 19 29 39 49 59       73 83 93 103 113
-//   row 9  8 18 28 38 48 58       72 82 92 102 112
+//   row 8  8 18 28 38 48 58       72 82 92 102 112
 //   ...
-//   row 1  0 10 20 30 40 50       64 74 84  94 104
+//   row 0  0 10 20 30 40 50       64 74 84  94 104
 //          A  C  E  G  I  K        B  D  F   H   J
 //
 // A cell's neighbour to the right is in the other word: at the same bit from an even column, 10
@@ -36,44 +45,11 @@ constexpr int CellBit(int column, int row) {
     return 64 * (column & 1) + kColumnBits * (column >> 1) + row;
 }
 
-// A Bitboard as its two words, the even columns and the odd ones: the form the search works in,
-// a word at a time (no line of four and no column crosses from one word to the other).
-struct BoardWords {
-    uint64_t even = 0;
-    uint64_t odd = 0;
-
-    constexpr explicit operator bool() const { return (even | odd) != 0; }
-    friend constexpr BoardWords operator&(BoardWords a, BoardWords b) {
-        return {a.even & b.even, a.odd & b.odd};
-    }
-    friend constexpr BoardWords operator|(BoardWords a, BoardWords b) {
-        return {a.even | b.even, a.odd | b.odd};
-    }
-    friend constexpr BoardWords operator^(BoardWords a, BoardWords b) {
-        return {a.even ^ b.even, a.odd ^ b.odd};
-    }
-    friend constexpr BoardWords operator~(BoardWords a) { return {~a.even, ~a.odd}; }
-    friend constexpr bool operator==(BoardWords a, BoardWords b) = default;
-    constexpr BoardWords& operator&=(BoardWords b) { return *this = *this & b; }
-    constexpr BoardWords& operator|=(BoardWords b) { return *this = *this | b; }
-    // Up and down a column, a word at a time.
-    friend constexpr BoardWords operator<<(BoardWords a, int n) {
-        return {a.even << n, a.odd << n};
-    }
-    friend constexpr BoardWords operator>>(BoardWords a, int n) {
-        return {a.even >> n, a.odd >> n};
-    }
-};
-constexpr BoardWords Split(Bitboard b) {
-    return {static_cast<uint64_t>(b), static_cast<uint64_t>(b >> 64)};
-}
-constexpr Bitboard Join(BoardWords w) {
-    return static_cast<Bitboard>(w.odd) << 64 | w.even;
-}
-
 // What a piece in each column is worth to the evaluation: more the nearer the centre, where
 // more lines of four pass.
 inline constexpr int kCentreWeight[kEngineColumns] = {0, 0, 1, 2, 3, 3, 3, 2, 1, 0, 0};
+// Columns from the centre outwards: the order moves are tried in when nothing else decides.
+inline constexpr int kCentreOrder[kEngineColumns] = {5, 4, 6, 3, 7, 2, 8, 1, 9, 0, 10};
 
 // A position: the pieces of each player (0 moves first) and who is to move.
 struct Position {
@@ -153,6 +129,10 @@ struct SolveResult {
     double seconds = 0;
 };
 
+struct BoardWords;
+struct SearchEntry;
+struct SolveEntry;
+
 // The searcher with its transposition table and history, and the solver with a table of its
 // own (made at its first use); both kept from move to move of a game.
 class Engine {
@@ -170,23 +150,8 @@ class Engine {
     void Clear();
 
   private:
-    struct Entry {
-        uint64_t key = 0;
-        int16_t score = 0;
-        uint8_t depth = 0;
-        uint8_t bound = 0;  // 0 empty, 1 exact, 2 lower, 3 upper
-        uint8_t move = 0xFF;
-    };
-    // A node of the search as the side to move sees it.
-    struct Node {
-        BoardWords me;       // the side to move's pieces
-        BoardWords mask;     // all pieces
-        BoardWords myWins;   // the empty cells that complete four for the side to move
-        BoardWords oppWins;  // and for the other side
-        int moves;           // pieces on the board; the side to move is moves % 2
-        int centre;          // the side to move's centre weight less the other side's
-        uint64_t key;        // the position's key in the table
-    };
+    // A node of the search and of the solver as the side to move sees it (node.h).
+    struct Node;
     // A node at depth 2 or more, one at depth 1, one at depth 0 (the last from its parent's data);
     // makers: the cells where the side to move's piece can make a new winning cell (at least).
     int Negamax(const Node& node, BoardWords makers, int depth, int alpha, int beta, int ply);
@@ -200,17 +165,6 @@ class Engine {
     static constexpr int64_t kCheckEvery = 1024;
     void Start(const SearchLimits& limits);
 
-    // The solver's entry: bounds on the value (kNoLower, kNoUpper where none is known) and the
-    // move that last refuted a window, checked by the position's whole key.
-    struct SolveEntry {
-        uint64_t check = 0;
-        int8_t lower = 0;
-        int8_t upper = 0;
-        uint8_t move = 0xFF;
-        uint8_t used = 0;  // 0 empty, else 1 + the pieces on the board
-    };
-    const SolveEntry* SolveFind(uint64_t key) const;
-    void SolveKeep(uint64_t key, int moves, int lower, int upper, int move);
     // node.key: the position's (its parent's with the move's word), node.centre unused;
     // last: the cell of the opponent's last piece (0 at the root); a null-window test in effect
     // when beta = alpha + 1.
@@ -221,8 +175,8 @@ class Engine {
     int SolveKeeping(const Position& position, Bitboard moves, int value);
     SolveResult Finish(SolveResult result) const;
 
-    // 2^tableBits entries, in memory aligned for large pages.
-    Entry* table_;
+    // 2^tableBits entries, in memory aligned for large pages (table.h).
+    SearchEntry* table_;
     std::size_t tableBytes_;
     uint64_t tableMask_;
     int history_[2][128] = {};  // by the bit of the cell
@@ -233,11 +187,12 @@ class Engine {
     double started_ = 0;
     int rootMove_ = -1;
     int tableBits_;
+    // The solver's, made at its first use: twice the search's entries.
     SolveEntry* solveTable_ = nullptr;
     uint64_t solveMask_ = 0;
 };
 
-// A small seeded random source (splitmix64), the same on every machine.
+// A small seeded random source (SplitMix64, bitboard.h), the same on every machine.
 class Random {
   public:
     explicit Random(uint64_t seed) : state_(seed) {}

@@ -235,6 +235,39 @@ TEST(EngineSearch, ValuesAreThoseOfAPlainSearchOfTheSameDepth) {
     EXPECT_GT(compared, 150);
 }
 
+// The trees the speed benchmark counts (bench_engine --only speed --depth 11): a change to the
+// search that changes a tree changes its nodes, and the instructions a node measured before no
+// longer compare. Such a change names its new counts here, and measures the benchmark again.
+struct SearchTree {
+    const char* moves;
+    int64_t nodes;
+    char column;
+    int score;
+};
+const SearchTree kDepthElevenTrees[] = {
+    {"", 1'700'192, 'E', 13},
+    {"BGDCHDBEDD", 726'377, 'B', 0},
+    {"BGDCHDBEDDCCGCDGGEII", 285'344, 'I', -8},
+    {"BGDCHDBEDDCCGCDGGEIIIFFIKJJGGG", 789'508, 'I', 7},
+};
+
+TEST(EngineSearch, DepthElevenTreesAreTheBenchmarksOwn) {
+    int64_t total = 0;
+    for (const SearchTree& tree : kDepthElevenTrees) {
+        Position p;
+        ASSERT_TRUE(p.PlayMoves(tree.moves));
+        Engine engine(22);
+        SearchLimits limits;
+        limits.maxDepth = 11;
+        const SearchResult r = engine.Search(p, limits);
+        EXPECT_EQ(r.nodes, tree.nodes) << "after " << tree.moves;
+        EXPECT_EQ('A' + r.column, tree.column) << "after " << tree.moves;
+        EXPECT_EQ(r.score, tree.score) << "after " << tree.moves;
+        total += r.nodes;
+    }
+    EXPECT_EQ(total, 3'501'421);
+}
+
 TEST(EngineBoard, ColumnsFillFromTheBottomAndHoldNine) {
     Position p;
     ASSERT_TRUE(p.PlayMoves("KKKKKKKKK"));

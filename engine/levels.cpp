@@ -1,0 +1,108 @@
+// The levels: what each searches and how long, the solver tried first near the end, and the
+// choice of a column (a win at once, a forced block and the only safe move at every level).
+#include <algorithm>
+
+#include "bitboard.h"
+#include "engine.h"
+
+uint64_t Random::Next() {
+    return SplitMix64(state_);
+}
+
+namespace {
+
+// Of a level's budget, the time the game takes to show the move (the letter in the column
+// field, the waits around it) is not the engine's.
+constexpr int kShowMilliseconds = 400;
+// How far from the end the levels with a solver try it, and on how many nodes.
+constexpr int kSolveEmptyFour = 44;
+constexpr int64_t kSolveNodesFour = 2'000'000;
+constexpr int kSolveEmptyFive = 56;
+constexpr int64_t kSolveNodesFive = 8'000'000;
+// Of the time, the solve's most: the rest is the search's when the solve does not finish.
+constexpr double kSolveShare = 0.75;
+
+}  // namespace
+
+const LevelSettings& Level(int level) {
+    static constexpr LevelSettings kLevels[] = {
+        {2, 20'000, 50, 1000, 0, 0},
+        {4, 200'000, 15, 1500, 0, 0},
+        {7, 1'000'000, 6, 2000, 0, 0},
+        {10, 4'000'000, 2, 3000, kSolveEmptyFour, kSolveNodesFour},
+        {kMaxDepth, 12'000'000, 0, 2000, kSolveEmptyFive, kSolveNodesFive},
+    };
+    return kLevels[std::clamp(level, kLowestLevel, kHighestLevel) - 1];
+}
+
+double ThinkingSeconds(int level, double budgetScale) {
+    // The rest of the budget goes to showing the move.
+    return std::max(0, Level(level).budgetMilliseconds - kShowMilliseconds) * budgetScale / 1000.0;
+}
+
+SearchLimits SolveLimits(int level, double budgetScale) {
+    SearchLimits limits;
+    limits.maxNodes =
+        static_cast<int64_t>(static_cast<double>(Level(level).solveNodes) * budgetScale);
+    limits.maxSeconds = ThinkingSeconds(level, budgetScale) * kSolveShare;
+    return limits;
+}
+
+Choice ChooseColumn(Engine& engine, const Position& position, int level, Random& random,
+                    const std::atomic<bool>* stop, double budgetScale, bool solver) {
+    const LevelSettings& settings = Level(level);
+    Choice choice;
+    const int side = position.Side();
+    const Bitboard mask = position.Mask();
+    const Bitboard playable = PlayableCells(mask);
+    const Bitboard wins = WinningCells(position.pieces[side], mask) & playable;
+    if (wins) {
+        choice.column = FirstColumn(wins);
+        return choice;
+    }
+    const Bitboard oppWins = WinningCells(position.pieces[side ^ 1], mask);
+    if (playable & oppWins) {
+        choice.column = FirstColumn(playable & oppWins);
+        return choice;
+    }
+    const Bitboard safe = playable & ~(oppWins >> 1);
+    if (Count(safe) <= 1) {
+        choice.column = FirstColumn(safe ? safe : playable);
+        return choice;
+    }
+
+    double seconds = ThinkingSeconds(level, budgetScale);
+    auto nodes = static_cast<int64_t>(static_cast<double>(settings.nodes) * budgetScale);
+    if (solver && kEngineCells - position.moves <= settings.solveEmpty) {
+        SearchLimits limits = SolveLimits(level, budgetScale);
+        limits.stop = stop;
+        choice.solve = engine.Solve(position, limits);
+        if (choice.solve.solved) {
+            choice.column = choice.solve.column;
+            choice.solved = true;
+            return choice;
+        }
+        seconds = std::max(0.0, seconds - choice.solve.seconds);
+        nodes = std::max<int64_t>(nodes / 3, nodes - choice.solve.nodes);
+    }
+    SearchLimits limits;
+    limits.maxDepth = settings.depth;
+    limits.maxNodes = nodes;
+    limits.maxSeconds = seconds;
+    limits.stop = stop;
+    choice.search = engine.Search(position, limits);
+    choice.searched = true;
+    choice.column = choice.search.column;
+    if (settings.worsePercent > 0 && random.Below(100) < settings.worsePercent) {
+        int others[kEngineColumns];
+        int n = 0;
+        for (int column : kCentreOrder) {
+            if (column != choice.column && HasColumn(safe, column)) others[n++] = column;
+        }
+        if (n > 0) {
+            choice.column = others[random.Below(n)];
+            choice.worse = true;
+        }
+    }
+    return choice;
+}

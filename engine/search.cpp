@@ -1,0 +1,289 @@
+// The search: negamax with alpha-beta by iterative deepening, the transposition table and the
+// history, the nodes above the leaves in a function of their own and the leaves inline in it.
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+#include "engine.h"
+#include "evaluate.h"
+#include "lines.h"
+#include "node.h"
+#include "position.h"
+#include "table.h"
+
+Engine::Engine(int tableBits)
+    : tableBytes_(sizeof(SearchEntry) << tableBits),
+      tableMask_((uint64_t{1} << tableBits) - 1),
+      tableBits_(tableBits) {
+    table_ = static_cast<SearchEntry*>(TableMemory(tableBytes_));
+    std::uninitialized_fill_n(table_, std::size_t{1} << tableBits, SearchEntry{});
+}
+
+Engine::~Engine() {
+    std::free(table_);
+    std::free(solveTable_);
+}
+
+void Engine::Clear() {
+    std::fill_n(table_, tableMask_ + 1, SearchEntry{});
+    if (solveTable_) std::fill_n(solveTable_, solveMask_ + 1, SolveEntry{});
+    for (auto& side : history_) std::fill(std::begin(side), std::end(side), 0);
+}
+
+void Engine::Start(const SearchLimits& limits) {
+    limits_ = limits;
+    started_ = Seconds();
+    nodes_ = 0;
+    checkAt_ = kCheckEvery;
+    aborted_ = false;
+}
+
+void Engine::Check() {
+    checkAt_ = nodes_ + kCheckEvery;
+    if (OutOfTime()) aborted_ = true;
+}
+
+bool Engine::OutOfTime() {
+    if (nodes_ >= limits_.maxNodes) return true;
+    if (limits_.stop && limits_.stop->load(std::memory_order_relaxed)) return true;
+    return Seconds() - started_ >= limits_.maxSeconds;
+}
+
+// A node at depth 0 and not the last cell: the tests every node makes (two threats or none but
+// under a threat lose, no win before our next move), then the evaluation. Inline in Frontier,
+// which makes its arguments from the parent's.
+[[gnu::always_inline]] inline int Engine::Leaf(BoardWords playable, BoardWords myWins,
+                                               BoardWords oppWins, int moves, int centre, int alpha,
+                                               int beta, int ply, const int* threats) {
+    if (!MovesToPlay(playable, oppWins, playable & oppWins)) return -(kWinScore - ply - 1);
+    const int most = kWinScore - ply - 2;
+    if (beta > most && alpha >= most) return most;
+    if (threats) return *threats + centre;
+    const int side = moves & 1;
+    return ThreatPoints(myWins, oppWins, side) - ThreatPoints(oppWins, myWins, side ^ 1) + centre;
+}
+
+// A node at depth 1: its moves in the centre order, each child a leaf.
+int Engine::Frontier(const Node& node, BoardWords makers, int alpha, int beta, int ply) {
+    if (++nodes_ >= checkAt_) Check();
+    if (aborted_) return 0;
+    if (node.moves >= kEngineCells - 1) return 0;
+
+    const BoardWords mask = node.mask;
+    const BoardWords playable = PlayableCells(mask);
+    const BoardWords forced = playable & node.oppWins;
+    const BoardWords moves = MovesToPlay(playable, node.oppWins, forced);
+    if (!moves) return -(kWinScore - ply - 1);
+    const int most = kWinScore - ply - 2;
+    if (beta > most) {
+        beta = most;
+        if (alpha >= beta) return beta;
+    }
+
+    // The node's data in locals: the count of nodes written as the children are searched could
+    // otherwise be the node's own words for all the compiler knows.
+    const BoardWords me = node.me, myWins = node.myWins, oppWins = node.oppWins;
+    const BoardWords opp = mask ^ me;
+    const int childMoves = node.moves + 1, centre = node.centre;
+    // The last cell cannot be a win any more: each leaf a draw.
+    const bool drawn = childMoves >= kEngineCells - 1;
+    const CentreOrdered& ordered = CentreOrderOf(moves);
+    const int n = ordered.count;
+    int best = -kWinScore - 1;
+    int bestMove = ordered.columns[0];
+    int searched = 0;
+    // Where no threat has to be blocked, no move is on a winning cell of either side; one that
+    // makes no new winning cell leaves both sides' the same, and their points, found once.
+    int sameThreats = 0;
+    bool sameThreatsKnown = false;
+    for (int i = 0; i < n; ++i) {
+        const int column = ordered.columns[i];
+        const BoardWords cell = moves & ColumnWords(column);
+        const int x = LowestBit(cell);
+        // The mover has no winning cell it could play now, so none under its piece. (No line
+        // through x has x among its cells, so the pieces before it give the same.)
+        const BoardWords added = makers & cell ? NewWinsOf(me, opp, x) : BoardWords{};
+        const BoardWords moverWins = myWins | added;
+        const int* threats = nullptr;
+        if (!forced && !added) {
+            if (!sameThreatsKnown) {
+                sameThreats = ThreatPoints(oppWins, myWins, childMoves & 1) -
+                              ThreatPoints(myWins, oppWins, node.moves & 1);
+                sameThreatsKnown = true;
+            }
+            threats = &sameThreats;
+        }
+        ++searched;
+        // The leaf's moves: the node's but the one played, and the cell above it.
+        const BoardWords childPlayable = (playable ^ cell) | kAbove.cell[x];
+        // The cell is one of the other side's winning cells only when it blocks the one.
+        const BoardWords childWins = forced ? oppWins ^ cell : oppWins;
+        const int score =
+            drawn ? 0
+                  : -Leaf(childPlayable, childWins, moverWins, childMoves,
+                          -(centre + kCentreWeight[column]), -beta, -alpha, ply + 1, threats);
+        if (score > best) {
+            best = score;
+            bestMove = column;
+            if (score > alpha) alpha = score;
+            if (alpha >= beta) {
+                ++history_[node.moves & 1][x];
+                break;
+            }
+        }
+    }
+    nodes_ += searched;
+    if (ply == 0) rootMove_ = bestMove;
+    return best;
+}
+
+// The side to move's winning cells come from the parent (its opponent's, less the cell just
+// taken). The parent blocked a single threat and never played under one, so the side to move
+// has no win at once here: only the root has to look for one.
+int Engine::Negamax(const Node& node, BoardWords makers, int depth, int alpha, int beta, int ply) {
+    if (++nodes_ >= checkAt_) Check();
+    if (aborted_) return 0;
+
+    const int side = node.moves & 1;
+    const BoardWords mask = node.mask;
+    // The last cell cannot be a win any more: a draw.
+    if (node.moves >= kEngineCells - 1) return 0;
+
+    const BoardWords playable = PlayableCells(mask);
+    const BoardWords forced = playable & node.oppWins;
+    const BoardWords moves = MovesToPlay(playable, node.oppWins, forced);
+    if (!moves) return -(kWinScore - ply - 1);
+
+    // No win is possible before our next move.
+    const int most = kWinScore - ply - 2;
+    if (beta > most) {
+        beta = most;
+        if (alpha >= beta) return beta;
+    }
+
+    const uint64_t key = node.key;
+    const uint64_t* pieceKeys = kPieceKeys.key[side];
+    SearchEntry* entry = &table_[key & tableMask_];
+    int first = -1;
+    if (entry->bound != Bound::None && entry->key == key) {
+        first = entry->move == kNoMove ? -1 : entry->move;
+        // The root always searches: it has to name its move.
+        int score;
+        if (ply > 0 && Settles(*entry, depth, ply, alpha, beta, score)) return score;
+    }
+
+    // The moves in the order they are searched: the table's move, then by history, ties by
+    // the centre order (the centre order alone just above the leaves). The first is picked as
+    // the keys are made and the rest sorted only when it has not cut the node off, as it often
+    // does.
+    const CentreOrdered& ordered = CentreOrderOf(moves);
+    const int n = ordered.count;
+    const BoardWords opp = mask ^ node.me;
+    int keys[kEngineColumns];
+    int cells[kEngineColumns];  // the bit of each move's cell
+    const int* history = history_[side];
+    int pick = 0;  // the move searched first: the first of the highest keys
+    for (int i = 0; i < n; ++i) {
+        const int column = ordered.columns[i];
+        cells[i] = LowestBit(moves & ColumnWords(column));
+        keys[i] = column == first ? INT32_MAX : history[cells[i]];
+        if (keys[i] > keys[pick]) pick = i;
+    }
+    // The children's table entries are fetched from memory together, ahead of their use.
+    if (depth >= 3) {
+        for (int i = 0; i < n; ++i) {
+            __builtin_prefetch(&table_[(key ^ pieceKeys[cells[i]]) & tableMask_]);
+        }
+    }
+    // Where the other side's moves below can make a new winning cell.
+    const BoardWords childMakers = ThreatMakerCells(opp, node.me);
+    const int alphaAtStart = alpha;
+    int best = -kWinScore - 1;
+    int bestMove = -1;
+    MoveSorter rest;  // after the first: the others
+    for (int i = 0; i < n; ++i) {
+        if (i == 1) {
+            for (int j = 0; j < n; ++j) {
+                if (j != pick) rest.Add(j, keys[j]);
+            }
+        }
+        if (i > 0) pick = rest[i - 1];
+        const int column = ordered.columns[pick];
+        if (bestMove < 0) bestMove = column;
+        const int x = cells[pick];
+        const BoardWords cell = moves & ColumnWords(column);
+        Node child;
+        child.me = opp;
+        child.mask = mask | cell;
+        child.myWins = forced ? node.oppWins ^ cell : node.oppWins;  // the block's cell taken
+        // The mover's winning cells after its piece, from those before it (none of which it
+        // could play now, so none under the piece).
+        child.oppWins = node.myWins | (makers & cell ? NewWinsOf(node.me, opp, x) : BoardWords{});
+        child.moves = node.moves + 1;
+        child.centre = -(node.centre + kCentreWeight[column]);
+        child.key = key ^ pieceKeys[x];
+        const int score = depth == 2
+                              ? -Frontier(child, childMakers, -beta, -alpha, ply + 1)
+                              : -Negamax(child, childMakers, depth - 1, -beta, -alpha, ply + 1);
+        if (aborted_) return 0;
+        if (score > best) {
+            best = score;
+            bestMove = column;
+            if (score > alpha) alpha = score;
+            if (alpha >= beta) {
+                history_[side][x] += depth * depth;
+                break;
+            }
+        }
+    }
+    if (ply == 0) rootMove_ = bestMove;
+    const Bound bound = best <= alphaAtStart ? Bound::Upper
+                        : best >= beta       ? Bound::Lower
+                                             : Bound::Exact;
+    *entry = SearchEntry{key, static_cast<int16_t>(ToTable(best, ply)), static_cast<uint8_t>(depth),
+                         bound, static_cast<uint8_t>(bestMove)};
+    return best;
+}
+
+SearchResult Engine::Search(const Position& position, const SearchLimits& limits) {
+    SearchResult result;
+    Start(limits);
+    const Bitboard mask = position.Mask();
+    const Bitboard playable = PlayableCells(mask);
+    const Bitboard oppWins = WinningCells(position.pieces[position.Side() ^ 1], mask);
+    const Bitboard myWins = WinningCells(position.pieces[position.Side()], mask);
+    const Bitboard wins = myWins & playable;
+    // Something to play whatever the search finds: a win, a block, a safe move, any move.
+    Bitboard fallback = wins ? wins : (playable & oppWins) ? (playable & oppWins) : playable;
+    if (fallback & ~(oppWins >> 1)) fallback &= ~(oppWins >> 1);
+    result.column = FirstColumn(fallback);
+    if (wins || !playable) {
+        result.score = wins ? kWinScore : 0;
+        return result;
+    }
+    const int side = position.Side();
+    const Node root{Split(position.pieces[side]),
+                    Split(mask),
+                    Split(myWins),
+                    Split(oppWins),
+                    position.moves,
+                    position.centre[side] - position.centre[side ^ 1],
+                    PositionKey(position)};
+    const BoardWords makers = ThreatMakerCells(root.me, root.mask ^ root.me);
+    const int remaining = kEngineCells - position.moves;
+    for (int depth = 1; depth <= std::min(limits.maxDepth, remaining); ++depth) {
+        rootMove_ = -1;
+        const int score = depth == 1
+                              ? Frontier(root, makers, -kWinScore - 1, kWinScore + 1, 0)
+                              : Negamax(root, makers, depth, -kWinScore - 1, kWinScore + 1, 0);
+        if (aborted_) break;
+        if (rootMove_ >= 0) result.column = rootMove_;
+        result.score = score;
+        result.depth = depth;
+        if (score > kMateBound || score < -kMateBound) break;
+    }
+    result.nodes = nodes_;
+    result.seconds = Seconds() - started_;
+    return result;
+}
