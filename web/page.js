@@ -272,6 +272,10 @@ var Module = (function() {
         webSay: function(text) {
             line.textContent = text;
         },
+        // What the screen shows anew, in words, for a screen reader (the polite live region).
+        webNarrate: function(text) {
+            document.getElementById('narration').textContent = text;
+        },
 
         webThinkStart: function(position, level, random) {
             answer = null;

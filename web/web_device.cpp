@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "narrate.h"
 #include "pc_timer.h"
 #include "web_keys.h"
 #include "window_scale.h"
@@ -33,6 +34,9 @@ EM_JS(void, WebSilence, (), {
 });
 EM_JS(int, WebKeep, (const char* name, const char* bytes, int length), {
     return Module.webKeep(UTF8ToString(name), bytes, length);
+});
+EM_JS(void, WebNarrate, (const char* text), {
+    Module.webNarrate(UTF8ToString(text));
 });
 EM_JS(int, WebStorageRefused, (), {
     return Module.webStorageRefused ? 1 : 0;
@@ -80,6 +84,7 @@ bool ReadWhole(const std::string& path, std::string& bytes) {
 char keyText[64];
 
 const WebDevice* shown = nullptr;  // the device whose picture the canvas holds
+Narrator narrator;                 // the screen told to the page's screen reader
 std::vector<uint8_t> frameDump;
 
 }  // namespace
@@ -138,6 +143,8 @@ bool WebDevice::Present(const Frame& frame) {
     lastFrame_.video = &shownVideo_;
     haveFrame_ = true;
     Draw(lastFrame_);
+    const std::string said = narrator.Look(shownVideo_);
+    if (!said.empty()) WebNarrate(said.c_str());
     return true;
 }
 
