@@ -24,9 +24,10 @@
 //
 // A file opened for updating is read under that same lock, taken at the open and held until
 // the records written have replaced it: a save of another run waits, so that it never comes
-// between the read and the write. A run waits a few seconds at most for the lock; a run that
+// between the read and the write. A run waits two seconds at most for the lock; a run that
 // holds it longer (stopped, or stuck on a dead disk) is not raced: the save is given up, the
-// file is left as that run will leave it, and the game goes on.
+// file is left as that run will leave it, and the game goes on. (Saves through fresh names,
+// past something in the way, hold no lock another run takes: those runs do not take turns.)
 #include "datafile.h"
 
 #include <dirent.h>

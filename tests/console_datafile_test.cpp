@@ -300,6 +300,35 @@ TEST_F(ConsoleDataFile, SaveThroughALinkReplacesTheFileItLeadsTo) {
     EXPECT_FALSE(FileExists("shared/SCORES.morvanta-new"));
 }
 
+// An update reads the file as it stands at the open and holds the lock every save takes until
+// the close: no other run's save can start in between. A missing file reads as no items; an
+// update given up leaves the file as it was and no temporary file.
+TEST_F(ConsoleDataFile, UpdateHoldsTheSavesLockFromOpenToClose) {
+    WriteFile("TOP.DAT", "1,\"A\"\r\n");
+    ASSERT_TRUE(OpenDataFile("TOP.DAT", FileMode::Update)) << DataFileError();
+    const int probe = open("TOP.DAT.morvanta-new", O_RDONLY);
+    ASSERT_GE(probe, 0);
+    EXPECT_NE(flock(probe, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(ReadAs("ntt"), (std::vector<Read>{N(1), T("A"), kFail}));
+    WriteRecord({DataItem::Number(2), DataItem::Text("B")});
+    EXPECT_TRUE(CloseDataFile()) << DataFileError();
+    EXPECT_EQ(flock(probe, LOCK_EX | LOCK_NB), 0);  // let go, the file renamed into place
+    close(probe);
+    EXPECT_EQ(FileBytes("TOP.DAT"), "2,\"B\"\r\n");
+
+    ASSERT_TRUE(OpenDataFile("NEW.DAT", FileMode::Update)) << DataFileError();
+    EXPECT_EQ(ReadAs("n"), std::vector<Read>{kFail});
+    WriteRecord({DataItem::Number(3)});
+    EXPECT_TRUE(CloseDataFile());
+    EXPECT_EQ(FileBytes("NEW.DAT"), "3\r\n");
+
+    ASSERT_TRUE(OpenDataFile("TOP.DAT", FileMode::Update));
+    WriteRecord({DataItem::Number(4)});
+    ResetDataFiles();
+    EXPECT_EQ(FileBytes("TOP.DAT"), "2,\"B\"\r\n");
+    EXPECT_FALSE(FileExists("TOP.DAT.morvanta-new"));
+}
+
 // ---- What killed runs left behind -----------------------------------------------------------
 
 namespace {
