@@ -152,15 +152,22 @@ TEST(FilesSavedTogether, EightGamesWonAtOnceKeepEveryResult) {
     for (const std::string& failure : failures) ADD_FAILURE() << failure;
     ASSERT_TRUE(failures.empty());
 
-    // Each game stopped at its end menu, with M waiting in its terminal's input.
-    std::vector<int> pids;
+    // Each game stopped at its end menu, with M waiting in its terminal's input; a failure on
+    // the way leaves none of them stopped.
+    struct Continue {
+        std::vector<int> pids;
+        ~Continue() {
+            for (int pid : pids) kill(pid, SIGCONT);
+        }
+    } stopped;
+    std::vector<int>& pids = stopped.pids;
     for (auto& driver : drivers) {
         const int pid = driver->pane.ProgramPid();
         ASSERT_GT(pid, 0);
+        pids.push_back(pid);
         ASSERT_EQ(kill(pid, SIGSTOP), 0);
         ASSERT_TRUE(driver->pane.WaitFor([&] { return driver->pane.ProgramState() == 'T'; }));
         driver->Keys({"m"});
-        pids.push_back(pid);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     for (int pid : pids) kill(pid, SIGCONT);
