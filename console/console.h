@@ -88,7 +88,7 @@ void CallMouseDriver(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx);
 
 // ---- Data files -----------------------------------------------------------------------------
 
-enum class FileMode { Read, Write };
+enum class FileMode { Read, Write, Update };
 
 // One item of a record: a text (written between double quotes) or a number.
 struct DataItem {
@@ -103,7 +103,11 @@ struct DataItem {
 // when the file is missing or cannot be read (not a regular file, no permission, an I/O
 // error); only its first few kilobytes are read. For writing: the new content is collected and
 // only replaces the file on CloseDataFile; false when it cannot be written, and also when the
-// file exists but cannot be read, which is then left as it is.
+// file exists but cannot be read, which is then left as it is. For updating: read as for
+// reading (a missing file has no items) and written as for writing, with every other run's
+// save of the file kept out from the open to the close, so that none comes between the read
+// and the write; false where writing would be, and when another run keeps saving it for
+// more than a moment (the file is then left as that run leaves it).
 bool OpenDataFile(const std::string& name, FileMode mode);
 
 // Reads the next item as text: blanks before it are skipped; a text that begins with a double

@@ -19,7 +19,15 @@
 // and the save goes through a fresh name of its own, NAME.morvanta-new.XXXXXX, made with
 // O_EXCL (each such save writes a file no other run opens; the rename still replaces the
 // target whole). A copy left by a killed run, at either name, is removed by the first open in
-// that directory of a later run, but only when it is the game's own regular file.
+// that directory of a later run, but only when it is the game's own regular file; nothing of
+// any other name beside the files is ever touched.
+//
+// A file opened for updating is read under that same lock, taken at the open and held until
+// the records written have replaced it: a save of another run waits, so that it never comes
+// between the read and the write. A run waits two seconds at most for the lock; a run that
+// holds it longer (stopped, or stuck on a dead disk) is not raced: the save is given up, the
+// file is left as that run will leave it, and the game goes on. (Saves through fresh names,
+// past something in the way, hold no lock another run takes: those runs do not take turns.)
 #include "datafile.h"
 
 #include <dirent.h>
@@ -40,15 +48,21 @@
 namespace {
 
 const std::string kTempSuffix = ".morvanta-new";
-// A copy left by an earlier version of the writer (NAME. and six random characters) is
-// removed once it is this old: such a write took milliseconds.
-constexpr time_t kOldTempAge = 60;
+// How long a save waits for another run's save of the same file, which holds the lock for a
+// few milliseconds (the whole of a read, a write and a flush to disk when it updates); a run
+// of eight saving at once takes a small part of it.
+constexpr long kLockWaitMilliseconds = 2000;
+constexpr long kLockPauseMilliseconds = 5;
 
 struct OpenFile {
-    enum class State { Closed, Reading, Writing, WriteFailed } state = State::Closed;
+    enum class State { Closed, Reading, Writing, Updating, WriteFailed } state = State::Closed;
     std::string path;
-    std::string content;  // the first bytes of the file being read, or the records written
+    std::string content;  // the first bytes of the file being read (or updated)
+    std::string written;  // the records written
     size_t pos = 0;
+    // While updating: the locked temporary file, its name, and the file it replaces.
+    int lockFd = -1;
+    std::string temp, target;
 };
 
 OpenFile& File() {
@@ -61,7 +75,7 @@ std::string& LastError() {
     return error;
 }
 
-// Directories and names whose leftovers this run has already cleared.
+// Directories whose leftovers this run has already cleared.
 std::set<std::string>& Cleared() {
     static std::set<std::string> cleared;
     return cleared;
@@ -77,7 +91,7 @@ bool IsLineEnd(char ch) {
 
 // Skips what comes before an item; false when no item is left.
 bool SkipToItem(OpenFile& f) {
-    if (f.state != OpenFile::State::Reading) return false;
+    if (f.state != OpenFile::State::Reading && f.state != OpenFile::State::Updating) return false;
     while (f.pos < f.content.size() && (IsBlank(f.content[f.pos]) || IsLineEnd(f.content[f.pos])))
         ++f.pos;
     return f.pos < f.content.size();
@@ -252,11 +266,6 @@ bool HasSixCharacterEnd(const std::string& entry, const std::string& base) {
     return true;
 }
 
-// An earlier writer's temporary name for `base`: base, a dot and six letters or digits.
-bool IsOldTempName(const std::string& entry, const std::string& base) {
-    return HasSixCharacterEnd(entry, base);
-}
-
 // One of this writer's temporary names: NAME.morvanta-new, or NAME.morvanta-new.XXXXXX.
 bool IsTempName(const std::string& entry) {
     if (EndsWith(entry, kTempSuffix)) return entry.size() > kTempSuffix.size();
@@ -265,40 +274,36 @@ bool IsTempName(const std::string& entry) {
            EndsWith(entry.substr(0, entry.size() - 7), kTempSuffix);
 }
 
-// Clears what killed runs left beside `path`: once a run for its directory (every
-// NAME.morvanta-new nobody holds) and once for its name (old temporary copies of it).
+// Clears what killed runs left beside `path`, once a run for its directory: every temporary
+// file of the game's own names that nobody holds. Files of other names are never looked at.
 void ClearLeftovers(const std::string& path) {
     const std::string directory = DirectoryOf(path);
-    const std::string base =
-        path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-    const bool directoryDone = !Cleared().insert("dir:" + directory).second;
-    const bool nameDone = !Cleared().insert("name:" + path).second;
-    if (directoryDone && nameDone) return;
+    if (!Cleared().insert(directory).second) return;
     DIR* dir = opendir(directory.c_str());
     if (!dir) return;
     const std::string prefix = directory == "." ? "" : directory + "/";
-    const time_t now = time(nullptr);
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (!directoryDone && IsTempName(name)) {
-            RemoveIfStale(prefix + name);
-        } else if (!nameDone && IsOldTempName(name, base)) {
-            struct stat st {};
-            if (lstat((prefix + name).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                st.st_uid == geteuid() && now - st.st_mtime >= kOldTempAge) {
-                unlink((prefix + name).c_str());
-            }
-        }
+        if (IsTempName(name)) RemoveIfStale(prefix + name);
     }
     closedir(dir);
 }
 
+// Milliseconds on a clock that only goes forward.
+long long MonotonicMilliseconds() {
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
 // Opens the usual temporary file `temp` and takes its lock; -1 (errno set) when it cannot be
-// had. Another run saving the same file holds it for a few milliseconds at most. When what
-// stands at the name is not the game's own, -1 with `inWay` saying what it is: it is then
-// left as it is, never opened for writing.
+// had. Another run saving the same file holds it for a few milliseconds; one that holds it for
+// longer than kLockWaitMilliseconds is given up on (EBUSY). When what stands at the name is
+// not the game's own, -1 with `inWay` saying what it is: it is then left as it is, never
+// opened for writing.
 int OpenLockedTemp(const std::string& temp, std::string& inWay) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    const long long deadline = MonotonicMilliseconds() + kLockWaitMilliseconds;
+    while (MonotonicMilliseconds() < deadline) {
         struct stat st {};
         if (lstat(temp.c_str(), &st) == 0 && !GamesOwn(st)) {
             inWay = Thing(st);
@@ -320,7 +325,11 @@ int OpenLockedTemp(const std::string& temp, std::string& inWay) {
         }
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
             if (StillAt(fd, temp)) return fd;
-        } else if (errno != EWOULDBLOCK) {
+            // Had only once its holder renamed it into place: the name is free now.
+            close(fd);
+            continue;
+        }
+        if (errno != EWOULDBLOCK) {
             int error = errno;
             close(fd);
             errno = error;
@@ -328,7 +337,7 @@ int OpenLockedTemp(const std::string& temp, std::string& inWay) {
         }
         close(fd);
         struct timespec pause {
-            0, 10'000'000
+            0, kLockPauseMilliseconds * 1'000'000
         };
         nanosleep(&pause, nullptr);
     }
@@ -381,7 +390,7 @@ int OpenSaveTemp(const std::string& target, std::string& temp) {
     int fd = OpenLockedTemp(temp, inWay);
     if (fd >= 0) return fd;
     if (inWay.empty()) {
-        LastError() = ErrorText(errno);
+        LastError() = errno == EBUSY ? "another run is still saving it" : ErrorText(errno);
         return -1;
     }
     const std::string usual = temp;
@@ -427,20 +436,15 @@ std::string QuotedText(const std::string& text) {
 
 }  // namespace
 
-bool ReplaceFile(const std::string& path, const std::string& content) {
-    std::string why;
-    const std::string target = TargetOf(path, why);
-    if (target.empty()) {
-        LastError() = why;
-        return false;
-    }
-    if (target != path) ClearLeftovers(target);  // the directory a link leads to
-    std::string temp;
-    int fd = OpenSaveTemp(target, temp);
-    if (fd < 0) return false;
+namespace {
+
+// Writes `content` into the locked temporary file `fd`, flushes it and renames it over
+// `target`, still under the lock (a run waiting for it then finds the name free), then lets
+// go of the lock. On a failure the temporary file is removed and the target left as it was.
+bool CommitTemp(int fd, const std::string& temp, const std::string& target,
+                const std::string& content) {
     bool ok = ftruncate(fd, 0) == 0 && fchmod(fd, ModeFor(target)) == 0 && WriteAll(fd, content) &&
               fsync(fd) == 0;
-    // The rename happens under the lock: a run waiting for it then finds the name free.
     ok = ok && rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {
         LastError() = ErrorText(errno);
@@ -456,7 +460,47 @@ bool ReplaceFile(const std::string& path, const std::string& content) {
     return true;
 }
 
+// Gives up an update: its temporary file goes, the lock with it, and the file stays as it was.
+void AbandonUpdate(OpenFile& f) {
+    if (f.lockFd < 0) return;
+    unlink(f.temp.c_str());
+    close(f.lockFd);
+    f.lockFd = -1;
+}
+
+// Opens `name` for updating: the lock its saves take, then its first bytes read under it.
+bool OpenForUpdate(OpenFile& f, const std::string& name) {
+    std::string why;
+    f.target = TargetOf(name, why);
+    if (f.target != name && !f.target.empty()) ClearLeftovers(f.target);
+    f.lockFd = OpenSaveTemp(f.target, f.temp);
+    if (f.lockFd < 0) return false;
+    if (ReadPrefix(f.target, f.content, why) == ReadResult::Unreadable) {
+        LastError() = "it exists but cannot be read (" + why + ")";
+        AbandonUpdate(f);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReplaceFile(const std::string& path, const std::string& content) {
+    std::string why;
+    const std::string target = TargetOf(path, why);
+    if (target.empty()) {
+        LastError() = why;
+        return false;
+    }
+    if (target != path) ClearLeftovers(target);  // the directory a link leads to
+    std::string temp;
+    int fd = OpenSaveTemp(target, temp);
+    if (fd < 0) return false;
+    return CommitTemp(fd, temp, target, content);
+}
+
 void ResetDataFiles() {
+    AbandonUpdate(File());
     File() = OpenFile{};
     LastError().clear();
     Cleared().clear();
@@ -484,7 +528,11 @@ bool OpenDataFile(const std::string& name, FileMode mode) {
         f.state = OpenFile::State::WriteFailed;
         return false;
     }
-    f.state = OpenFile::State::Writing;
+    if (mode == FileMode::Update && !OpenForUpdate(f, name)) {
+        f.state = OpenFile::State::WriteFailed;
+        return false;
+    }
+    f.state = mode == FileMode::Update ? OpenFile::State::Updating : OpenFile::State::Writing;
     return true;
 }
 
@@ -535,25 +583,25 @@ bool ReadItem(int16_t& number) {
 
 void WriteRecord(const std::vector<DataItem>& items) {
     OpenFile& f = File();
-    if (f.state != OpenFile::State::Writing) return;
+    if (f.state != OpenFile::State::Writing && f.state != OpenFile::State::Updating) return;
     for (size_t i = 0; i < items.size(); ++i) {
-        if (i > 0) f.content += ',';
-        f.content += items[i].isText ? QuotedText(items[i].text) : std::to_string(items[i].number);
+        if (i > 0) f.written += ',';
+        f.written += items[i].isText ? QuotedText(items[i].text) : std::to_string(items[i].number);
     }
-    f.content += "\r\n";
+    f.written += "\r\n";
 }
 
 bool CloseDataFile() {
     OpenFile& f = File();
-    OpenFile::State state = f.state;
-    std::string path = std::move(f.path);
-    std::string content = std::move(f.content);
+    OpenFile closed = std::move(f);
     f = OpenFile{};
-    switch (state) {
+    switch (closed.state) {
         case OpenFile::State::Reading:
             return true;
         case OpenFile::State::Writing:
-            return ReplaceFile(path, content);
+            return ReplaceFile(closed.path, closed.written);
+        case OpenFile::State::Updating:
+            return CommitTemp(closed.lockFd, closed.temp, closed.target, closed.written);
         case OpenFile::State::Closed:
             LastError() = "no file is open";
             return false;

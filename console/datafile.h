@@ -9,8 +9,9 @@
 // beyond this is taken as not there.
 inline constexpr std::size_t kLongestDataFileRead = 8192;
 
-// Forgets the open file (a file being written is abandoned; the old one stays as it was), the
-// last error, and which directories were cleared of leftovers (the next open clears again).
+// Forgets the open file (a file being written or updated is abandoned: the old one stays as it
+// was, an update's lock is let go), the last error, and which directories were cleared of
+// leftovers (the next open clears again).
 void ResetDataFiles();
 
 // Replaces the file `path` with `content`: its temporary file PATH.morvanta-new is locked,

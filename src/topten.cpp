@@ -3,6 +3,7 @@
 // Coordinates: (row, column), both from 1.
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -161,24 +162,52 @@ TopTenTable ReadTopTen() {
     return table;
 }
 
-// Replaces TOPSCORE.DAT with the table; when it cannot be saved (also when the file exists
-// but cannot be read: it is then left alone), notes the file and why for the exit message
-// (once a run) and returns false.
-bool WriteTopTen(const TopTenTable& table) {
+namespace {
+
+// The one record of the table: 20 items, scores and quoted names.
+void WriteTable(const TopTenTable& table) {
     std::vector<DataItem> items;
     for (const ScoreEntry& slot : table) {
         items.push_back(DataItem::Number(slot.score));
         items.push_back(DataItem::Text(slot.score == 0 ? "" : StorableName(slot.name)));
     }
+    WriteRecord(items);
+}
+
+// Notes for the exit message, once a run, that TOPSCORE.DAT could not be saved and why.
+void NoteSaveFailure() {
+    if (noteMade) return;
+    NoteForExit("morvanta: could not save " + kTopTenFile + ": " + DataFileError());
+    noteMade = true;
+}
+
+// Enters the result into the table as TOPSCORE.DAT holds it and saves it, all under the lock
+// every save of the file takes, so that a result another run saves at the same moment is in
+// the table read here, or finds this one in the table it reads. Only a real result is entered:
+// 0 would mark an empty slot. The table saved, or nothing when it could not be saved.
+std::optional<TopTenTable> EnterAndSave(int16_t score, const std::string& name) {
+    if (!OpenDataFile(kTopTenFile, FileMode::Update)) return std::nullopt;
+    TopTenTable table{};
+    for (ScoreEntry& slot : table) slot = ReadSlot();
+    const int slot = score >= 1 && score <= kHighestScore ? TopTenSlot(table, score) : 0;
+    if (slot != 0) EnterResult(table, slot, ScoreEntry{score, StorableName(name)});
+    WriteTable(table);
+    if (!CloseDataFile()) return std::nullopt;
+    return table;
+}
+
+}  // namespace
+
+// Replaces TOPSCORE.DAT with the table; when it cannot be saved (also when the file exists
+// but cannot be read: it is then left alone), notes the file and why for the exit message
+// (once a run) and returns false. The save waits for one of another run that is under way.
+bool WriteTopTen(const TopTenTable& table) {
     bool saved = OpenDataFile(kTopTenFile, FileMode::Write);
     if (saved) {
-        WriteRecord(items);
+        WriteTable(table);
         saved = CloseDataFile();
     }
-    if (!saved && !noteMade) {
-        NoteForExit("morvanta: could not save " + kTopTenFile + ": " + DataFileError());
-        noteMade = true;
-    }
+    if (!saved) NoteSaveFailure();
     return saved;
 }
 
@@ -197,24 +226,20 @@ int TopTenSlot(const TopTenTable& table, int16_t score) {
     return 0;
 }
 
-// Enters the winner's result, saves the table and shows it as stored until a key or a click
-// on the check-mark button.
+// Enters the winner's result, saves the table and shows it until a key or a click on the
+// check-mark button: the table as this save wrote it, or when it could not be saved, the table
+// as it is stored.
 void ShowTopTen(int16_t score) {
     const GameState& game = Game();
-    TopTenTable table = ReadTopTen();
-    // Only a real result can be entered: 0 would mark an empty slot.
-    const int slot = score >= 1 && score <= kHighestScore ? TopTenSlot(table, score) : 0;
-    if (slot != 0) {
-        const std::string& name = game.playerName[game.currentPlayer == 1 ? 1 : 2];
-        EnterResult(table, slot, ScoreEntry{score, StorableName(name)});
-    }
-    WriteTopTen(table);
+    const std::optional<TopTenTable> saved =
+        EnterAndSave(score, game.playerName[game.currentPlayer == 1 ? 1 : 2]);
+    if (!saved) NoteSaveFailure();
 
     SelectTextScreen();
     SetScreenSize(80, 25);
     SetColors(7, 0);
     ClearScreen();
-    const TopTenTable stored = ReadTopTen();
+    const TopTenTable stored = saved ? *saved : ReadTopTen();
     DrawTitle();
     for (std::size_t k = 0; k < stored.size(); ++k) DrawSlot(kSlotPlaces[k], stored[k]);
     DrawWayOut();

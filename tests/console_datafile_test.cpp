@@ -300,6 +300,35 @@ TEST_F(ConsoleDataFile, SaveThroughALinkReplacesTheFileItLeadsTo) {
     EXPECT_FALSE(FileExists("shared/SCORES.morvanta-new"));
 }
 
+// An update reads the file as it stands at the open and holds the lock every save takes until
+// the close: no other run's save can start in between. A missing file reads as no items; an
+// update given up leaves the file as it was and no temporary file.
+TEST_F(ConsoleDataFile, UpdateHoldsTheSavesLockFromOpenToClose) {
+    WriteFile("TOP.DAT", "1,\"A\"\r\n");
+    ASSERT_TRUE(OpenDataFile("TOP.DAT", FileMode::Update)) << DataFileError();
+    const int probe = open("TOP.DAT.morvanta-new", O_RDONLY);
+    ASSERT_GE(probe, 0);
+    EXPECT_NE(flock(probe, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(ReadAs("ntt"), (std::vector<Read>{N(1), T("A"), kFail}));
+    WriteRecord({DataItem::Number(2), DataItem::Text("B")});
+    EXPECT_TRUE(CloseDataFile()) << DataFileError();
+    EXPECT_EQ(flock(probe, LOCK_EX | LOCK_NB), 0);  // let go, the file renamed into place
+    close(probe);
+    EXPECT_EQ(FileBytes("TOP.DAT"), "2,\"B\"\r\n");
+
+    ASSERT_TRUE(OpenDataFile("NEW.DAT", FileMode::Update)) << DataFileError();
+    EXPECT_EQ(ReadAs("n"), std::vector<Read>{kFail});
+    WriteRecord({DataItem::Number(3)});
+    EXPECT_TRUE(CloseDataFile());
+    EXPECT_EQ(FileBytes("NEW.DAT"), "3\r\n");
+
+    ASSERT_TRUE(OpenDataFile("TOP.DAT", FileMode::Update));
+    WriteRecord({DataItem::Number(4)});
+    ResetDataFiles();
+    EXPECT_EQ(FileBytes("TOP.DAT"), "2,\"B\"\r\n");
+    EXPECT_FALSE(FileExists("TOP.DAT.morvanta-new"));
+}
+
 // ---- What killed runs left behind -----------------------------------------------------------
 
 namespace {
@@ -309,35 +338,98 @@ void Age(const std::string& path, int seconds) {
     utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
+std::vector<std::string> Entries(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(directory))
+        names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Names beside the data files that are not the game's temporary names: whatever their age,
+// no open of either file touches them.
+const std::vector<std::string> kOthersNames = {
+    "SOUND.DAT.backup",
+    "TOPSCORE.DAT.old123",
+    "SOUND.DAT.Ab3dE9",
+    "TOPSCORE.DAT.Q1w2E3",
+    "SOUND.DAT.notes",
+    "TOPSCORE.DAT.bak",
+    "TOPSCORE.DAT.morvanta-newX",
+    "SOUND.DAT.morvanta-newer",
+    "SOUND.DAT.morvanta-new~",
+    "SOUND.DAT.morvanta-ne",
+    "SOUND.DAT.MORVANTA-NEW",
+    "TOPSCORE.DAT.morvanta-new.toolong7",
+    "TOPSCORE.DAT.morvanta-new.Ab3dE",
+    "SOUND.DAT.morvanta-new.ab-d12",
+    "SOUND.DAT.morvanta-new.Ab3dE9.old",
+    ".morvanta-new",
+    "morvanta-new",
+    "SOUND.DAT~",
+    "TOPSCORE.DAT.2024-01-01",
+};
+// The game's own leftovers, which a later run removes when nobody holds them.
+const std::vector<std::string> kLeftoverNames = {
+    "SOUND.DAT.morvanta-new",
+    "TOPSCORE.DAT.morvanta-new",
+    "SOUND.DAT.morvanta-new.Ab3dE9",
+    "TOPSCORE.DAT.morvanta-new.Q1w2E3",
+};
+
+// How a run first opens a data file in the directory.
+struct FirstOpen {
+    const char* name;
+    const char* file;
+    FileMode mode;
+};
+void PrintTo(const FirstOpen& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ConsoleDataFileFirstOpen : public PcTest, public ::testing::WithParamInterface<FirstOpen> {};
+
 }  // namespace
 
-// The first open in a directory removes every temporary file nobody is writing, and the first
-// open of a name the old six-character ones of that name once they are a minute old; a file
-// another run holds, a fresh old-style one and anything else stay.
-TEST_F(ConsoleDataFile, FirstOpenClearsWhatKilledRunsLeft) {
-    for (const char* name : {"TOPSCORE.DAT.morvanta-new", "SOUND.DAT.morvanta-new",
-                             "HELD.DAT.morvanta-new", "SOUND.DAT.Ab3dE9", "SOUND.DAT.xYz012",
-                             "SOUND.DAT.notes", "TOPSCORE.DAT.Q1w2E3", "SOUND.DAT"}) {
-        WriteFile(name, "partial");
-        Age(name, 120);
+// The first open in a directory, of either file in any mode, removes every temporary file of
+// the game's own that nobody is writing; one another run holds, and every file of another
+// name, stay as they were, also when they are hours old.
+TEST_P(ConsoleDataFileFirstOpen, ClearsOnlyTheGamesOwnLeftovers) {
+    const FirstOpen& c = GetParam();
+    WriteFile("SOUND.DAT", "0,0\r\n");
+    WriteFile("TOPSCORE.DAT", "12,\"ANN\"\r\n");
+    std::vector<std::string> kept = {"HELD.DAT.morvanta-new", "SOUND.DAT", "TOPSCORE.DAT"};
+    kept.insert(kept.end(), kOthersNames.begin(), kOthersNames.end());
+    for (const std::vector<std::string>* names : {&kOthersNames, &kLeftoverNames}) {
+        for (const std::string& name : *names) WriteFile(name, "the player's " + name);
     }
-    Age("SOUND.DAT.xYz012", 5);
+    WriteFile("HELD.DAT.morvanta-new", "being written");
+    for (const std::string& name : kept) Age(name, 7200);
+    for (const std::string& name : kLeftoverNames) Age(name, 7200);
     const int held = open("HELD.DAT.morvanta-new", O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
 
-    ASSERT_TRUE(OpenDataFile("SOUND.DAT", FileMode::Read));
-    CloseDataFile();
+    ASSERT_TRUE(OpenDataFile(c.file, c.mode)) << DataFileError();
+    if (c.mode != FileMode::Read) WriteRecord({DataItem::Number(0), DataItem::Number(0)});
+    EXPECT_TRUE(CloseDataFile()) << DataFileError();
     close(held);
 
-    std::vector<std::string> left;
-    for (const auto& e : std::filesystem::directory_iterator("."))
-        left.push_back(e.path().filename());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left,
-              (std::vector<std::string>{"HELD.DAT.morvanta-new", "SOUND.DAT", "SOUND.DAT.notes",
-                                        "SOUND.DAT.xYz012", "TOPSCORE.DAT.Q1w2E3"}));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(Entries("."), kept);
+    for (const std::string& name : kOthersNames) {
+        EXPECT_EQ(FileBytes(name), "the player's " + name);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConsoleDataFileFirstOpen,
+    ::testing::Values(FirstOpen{"SOUND.DAT read", "SOUND.DAT", FileMode::Read},
+                      FirstOpen{"SOUND.DAT written", "SOUND.DAT", FileMode::Write},
+                      FirstOpen{"TOPSCORE.DAT read", "TOPSCORE.DAT", FileMode::Read},
+                      FirstOpen{"TOPSCORE.DAT written", "TOPSCORE.DAT", FileMode::Write},
+                      FirstOpen{"TOPSCORE.DAT updated", "TOPSCORE.DAT", FileMode::Update}),
+    CaseName());
 
 // While another run holds the temporary file, a save waits a moment, then fails and leaves the
 // old file and the other run's temporary file as they were.
@@ -399,14 +491,6 @@ Look LookAt(const std::string& path) {
         look.bytes.assign(std::istreambuf_iterator<char>(in), {});
     }
     return look;
-}
-
-std::vector<std::string> Entries(const std::string& directory) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(directory))
-        names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // The top ten: the insertion rule on the bytes of TOPSCORE.DAT, reading damaged files, and the
 // table screen with its way out.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console.h"
@@ -354,6 +358,73 @@ TEST_F(TopTen, FailedSaveKeepsTheStoredTableAndIsNotedOnce) {
     // The screen shows the table as it is stored.
     EXPECT_NE(Text(7).find("ANN"), std::string::npos);
     EXPECT_EQ(Text(7).find("NEW"), std::string::npos);
+}
+
+// ---- Another run saving at the same moment -------------------------------------------------
+
+namespace {
+
+// Another run in the middle of its save of TOPSCORE.DAT: its temporary file made and locked.
+int StartOthersSave() {
+    const int fd = open("TOPSCORE.DAT.morvanta-new", O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0 && flock(fd, LOCK_EX) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+// The game is won while another run saves its own result: the save waits for that run, and
+// the result goes by the same rules into the table that run saved (its 12 ahead of which the
+// new 12 goes), not into the table that stood when the game ended. The screen shows what was
+// saved.
+TEST_F(TopTen, ResultGoesIntoTheTableAnotherRunSavedMeanwhile) {
+    WriteFile("TOPSCORE.DAT", TopTenBytes({{10, "ANN"}, {14, "BOB"}}));
+    const int other = StartOthersSave();
+    ASSERT_GE(other, 0);
+    const std::string theirs = TopTenBytes({{10, "ANN"}, {12, "DI"}, {14, "BOB"}});
+    std::thread otherRun([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const bool written =
+            write(other, theirs.data(), theirs.size()) == static_cast<ssize_t>(theirs.size());
+        const bool renamed = rename("TOPSCORE.DAT.morvanta-new", "TOPSCORE.DAT") == 0;
+        close(other);
+        EXPECT_TRUE(written && renamed);
+    });
+    EnterResult(12);
+    otherRun.join();
+    const std::vector<ScoreEntry> table = {{10, "ANN"}, {12, "NEW"}, {12, "DI"}, {14, "BOB"}};
+    EXPECT_EQ(FileBytes("TOPSCORE.DAT"), TopTenBytes(table));
+    for (std::size_t k = 0; k < table.size(); ++k) {
+        const int row = 7 + 4 * static_cast<int>(k / 2);
+        const int centre = k % 2 == 0 ? 24 : 59;
+        const std::string& name = table[k].name;
+        const int column = centre - static_cast<int>(name.size()) / 2;
+        EXPECT_EQ(Codes(row, column, column + static_cast<int>(name.size()) - 1), name)
+            << "slot " << k + 1;
+    }
+    EXPECT_TRUE(ExitNotes().empty());
+    EXPECT_FALSE(FileExists("TOPSCORE.DAT.morvanta-new"));
+}
+
+// A run that holds the file's lock and does not let go (stopped in the middle of its save) is
+// waited for a moment only: then the game goes on, the result is not entered, the table shows
+// as stored, that run's file is left to it, and the exit message says why.
+TEST_F(TopTen, SaveOfAnotherRunThatDoesNotEndIsWaitedForOnlyAMoment) {
+    const std::string stored = TopTenBytes({{10, "ANN"}});
+    WriteFile("TOPSCORE.DAT", stored);
+    const int other = StartOthersSave();
+    ASSERT_GE(other, 0);
+    EnterResult(12);
+    close(other);
+    EXPECT_EQ(FileBytes("TOPSCORE.DAT"), stored);
+    EXPECT_EQ(FileBytes("TOPSCORE.DAT.morvanta-new"), "");
+    EXPECT_NE(Text(7).find("ANN"), std::string::npos);
+    EXPECT_EQ(Text(7).find("NEW"), std::string::npos);
+    EXPECT_EQ(ExitNotes(), std::vector<std::string>{"morvanta: could not save TOPSCORE.DAT: "
+                                                    "another run is still saving it"});
 }
 
 // A TOPSCORE.DAT that is there but cannot be read is never replaced: the table shows empty,
