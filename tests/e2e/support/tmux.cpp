@@ -259,6 +259,13 @@ void TmuxPane::SendText(const std::string& text) {
     Tmux({"send-keys", "-t", "main", "-l", Literal(text)});
 }
 
+void TmuxPane::Paste(const std::string& text) {
+    const std::string file = dir_ + "/paste";
+    std::ofstream(file, std::ios::binary) << text;
+    Tmux({"load-buffer", "-b", "paste", file});
+    Tmux({"paste-buffer", "-d", "-b", "paste", "-t", "main"});
+}
+
 void TmuxPane::SendMouse(const std::vector<std::string>& reports) {
     for (const std::string& r : reports) {
         SendText(r);

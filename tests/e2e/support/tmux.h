@@ -51,6 +51,8 @@ class TmuxPane {
     void SendKeys(const std::vector<std::string>& keys);
     // Bytes as they are (raw mouse reports, UTF-8 text).
     void SendText(const std::string& text);
+    // Text pasted as a terminal pastes it: all of it written to the program as fast as it reads.
+    void Paste(const std::string& text);
     // Mouse reports, one by one with a pause between them, as a real mouse sends them.
     void SendMouse(const std::vector<std::string>& reports);
     void Resize(int columns, int rows);
