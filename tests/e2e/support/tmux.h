@@ -9,7 +9,8 @@
 #include <vector>
 
 // One cell of the pane as capture-pane shows it. Colours: 0-255 palette index, -1 the
-// terminal's default.
+// terminal's default, kDirectColour + 0xRRGGBB a 24-bit colour.
+inline constexpr int kDirectColour = 1 << 24;
 struct PaneCell {
     std::string glyph = " ";  // UTF-8
     int foreground = -1, background = -1;
