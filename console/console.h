@@ -50,6 +50,10 @@ void WriteNumber(int number, int16_t field, bool lineEnd);
 
 // ---- Keyboard -------------------------------------------------------------------------------
 
+// Keys wait in a queue of 15, as in the PC's keyboard buffer: a key that finds it full is
+// dropped. A burst of dropped keys is answered by one short beep when the keyboard is next read
+// (PollKey or ReadLine: that read then first waits for a tone that is sounding to end).
+
 // Never waits: "" when no key is waiting, else one character, or two ("\0" then the PC scan
 // code) for a key without a character. Enter is "\r", Backspace "\b", Tab "\t", Esc "\x1b".
 // Repeated empty polls with nothing else happening in between sleep until something can happen

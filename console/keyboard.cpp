@@ -4,7 +4,12 @@
 #include "console.h"
 #include "machine.h"
 
-void Keyboard::Push(const std::string& pcKey) {
+bool Keyboard::Push(const std::string& pcKey) {
+    if (keys_.size() >= kCapacity) {
+        if (!dropping_) beepOwed_ = true;
+        dropping_ = true;
+        return false;
+    }
     std::string key = pcKey;
     if (capsLock_ && key.size() == 1) {
         char& ch = key[0];
@@ -15,22 +20,48 @@ void Keyboard::Push(const std::string& pcKey) {
         }
     }
     keys_.push_back(std::move(key));
+    return true;
 }
 
 bool Keyboard::Pop(std::string& pcKey) {
     if (keys_.empty()) return false;
     pcKey = std::move(keys_.front());
     keys_.pop_front();
+    if (keys_.empty()) dropping_ = false;
     return true;
+}
+
+bool Keyboard::TakeDropBeep() {
+    const bool owed = beepOwed_;
+    beepOwed_ = false;
+    return owed;
 }
 
 void Keyboard::Reset() {
     keys_.clear();
     capsLock_ = false;
+    dropping_ = beepOwed_ = false;
 }
+
+namespace {
+
+// The BIOS's beep for a key dropped from a full buffer: short and high, apart from the pitches
+// of the game's refusal warble.
+constexpr double kDropBeepHz = 1760;
+constexpr double kDropBeepSeconds = 1.0 / 12;
+
+// Sounds the beep a burst of dropped keys is owed, once the game looks at the keyboard again.
+// It is not sounded as the key is dropped: that happens inside a wait, perhaps the one of a
+// tone that is about to start, and a tone must never start under another.
+void SoundDroppedKeys() {
+    if (Pc().keyboard.TakeDropBeep()) PlayTone(kDropBeepHz, kDropBeepSeconds / kSecondsPerTick);
+}
+
+}  // namespace
 
 std::string PollKey() {
     Machine& pc = Pc();
+    SoundDroppedKeys();
     std::string key;
     if (pc.keyboard.Pop(key)) {
         pc.Touch();
@@ -46,6 +77,7 @@ std::string PollKey() {
     if (pc.keyboard.Empty() && pc.lastCallWasEmptyPoll && pc.mouseEvents == mouseEventsBefore) {
         pc.WaitIdle();
     }
+    SoundDroppedKeys();
     if (pc.keyboard.Pop(key)) {
         pc.Touch();
         return key;
@@ -92,6 +124,7 @@ void ReadLine(std::string& line, int16_t width) {
     CursorShown shown;
     for (;;) {
         PlaceCursor(row, column, static_cast<int>(line.size()));
+        SoundDroppedKeys();
         std::string key;
         if (!pc.keyboard.Pop(key)) {
             pc.WaitIdle();

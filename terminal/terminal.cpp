@@ -73,13 +73,6 @@ bool HaveDisplay() {
     return false;
 }
 
-ColourDepth DepthFor(int colours) {
-    if (colours >= 256) return ColourDepth::Palette256;
-    if (colours >= 16) return ColourDepth::Ansi16;
-    if (colours >= 8) return ColourDepth::Ansi8;
-    return ColourDepth::Mono;
-}
-
 }  // namespace
 
 TerminalDevice::TerminalDevice(bool mouseWanted) : mouseWanted_(mouseWanted) {
@@ -118,7 +111,7 @@ bool TerminalDevice::Start(std::string& error) {
     signalFd_ = tty::InstallSignals(crashRestore);
     started_ = true;
     Enter();
-    if (term != nullptr && depth_ != ColourDepth::Palette256 &&
+    if (term != nullptr && depth_ != ColourDepth::Palette256 && depth_ != ColourDepth::Direct &&
         WorthAskingColours(term, caps.colours)) {
         AskColours(caps);
     }
@@ -127,7 +120,7 @@ bool TerminalDevice::Start(std::string& error) {
 }
 
 void TerminalDevice::UseCapabilities(const TerminalCaps& caps) {
-    depth_ = DepthFor(ChooseColours(caps.colours, std::getenv("COLORTERM"), nullptr));
+    depth_ = DepthForColours(ChooseColours(caps.colours, std::getenv("COLORTERM"), nullptr));
     mouse_ = mouseWanted_ && caps.mouse;
     enterAlternate_ = caps.enterAlternate;
     leaveAlternate_ = caps.leaveAlternate;
@@ -162,7 +155,7 @@ void TerminalDevice::AskColours(const TerminalCaps& caps) {
         typed += query->Feed(std::string_view(buffer, static_cast<size_t>(n)));
     }
     ColourDepth depth =
-        DepthFor(ChooseColours(caps.colours, std::getenv("COLORTERM"), query.get()));
+        DepthForColours(ChooseColours(caps.colours, std::getenv("COLORTERM"), query.get()));
     if (depth != depth_) {
         depth_ = depth;
         painter_ = std::make_unique<ScreenPainter>(depth_, utf8_, windowOffered_);

@@ -97,6 +97,11 @@ TerminalCaps ReadTerminalCaps(const char* term) {
     }
     int colours = tigetnum("colors");
     caps.colours = colours > 0 ? colours : 0;
+    // RGB may be a flag, a number (bits a colour) or a string (the bits of each).
+    if (caps.colours > 0 && (tigetflag("RGB") > 0 || tigetnum("RGB") > 0 ||
+                             !Capability("RGB").empty() || tigetflag("Tc") > 0)) {
+        caps.colours = kDirectColours;
+    }
     caps.cursorAddressing = !Capability("cup").empty();
     caps.mouse =
         caps.mouse || !Capability("XM").empty() || Capability("kmous").rfind("\x1b[<", 0) == 0;
@@ -198,7 +203,7 @@ int ChooseColours(int terminfoColours, const char* colorterm, const TerminalQuer
     int colours = terminfoColours;
     if (colorterm != nullptr &&
         (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
-        colours = std::max(colours, 256);
+        colours = std::max(colours, kDirectColours);
     }
     if (answers != nullptr) {
         // The terminal's own count is the best word; its type only a good guess.

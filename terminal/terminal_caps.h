@@ -5,8 +5,14 @@
 #include <string>
 #include <string_view>
 
+// The colour count of a terminal that shows 24-bit colour (as terminfo's direct-colour entries
+// count it).
+inline constexpr int kDirectColours = 1 << 24;
+
 struct TerminalCaps {
-    int colours = 8;  // 0 when it shows none
+    // 0 when it shows none; kDirectColours where the entry says it shows 24-bit colour (its
+    // count, or the extended capability RGB, or tmux's Tc).
+    int colours = 8;
     bool mouse = false;
     // It can place its cursor (terminfo `cup`): a terminal that cannot is refused. Assumed of a
     // terminal whose entry is not installed here.
@@ -61,6 +67,6 @@ class TerminalQuery {
 };
 
 // The colours to use: the terminfo entry's count, raised where the terminal shows more (COLORTERM
-// "truecolor" or "24bit", the terminal's own "colors", or a type known to have the 256-colour
-// palette). An entry without colours stays without: that choice is the user's.
+// "truecolor" or "24bit": kDirectColours; the terminal's own "colors", or a type known to have
+// the 256-colour palette). An entry without colours stays without: that choice is the user's.
 int ChooseColours(int terminfoColours, const char* colorterm, const TerminalQuery* answers);

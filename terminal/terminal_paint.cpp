@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "cp437.h"
+#include "terminal_caps.h"
+#include "vga_palette.h"
 
 namespace {
 
@@ -77,13 +79,30 @@ std::vector<std::string> Wrap(const std::string& text, size_t width) {
     return lines;
 }
 
+// ";R;G;B" of a PC colour as the VGA shows it.
+std::string DirectRgb(int pcColour) {
+    const uint32_t rgb = kVgaPalette[static_cast<size_t>(pcColour)];
+    return ";" + std::to_string(rgb >> 16) + ";" + std::to_string((rgb >> 8) & 0xFF) + ";" +
+           std::to_string(rgb & 0xFF);
+}
+
 }  // namespace
+
+ColourDepth DepthForColours(int colours) {
+    if (colours >= kDirectColours) return ColourDepth::Direct;
+    if (colours >= 256) return ColourDepth::Palette256;
+    if (colours >= 16) return ColourDepth::Ansi16;
+    if (colours >= 8) return ColourDepth::Ansi8;
+    return ColourDepth::Mono;
+}
 
 std::string ForegroundSgr(ColourDepth depth, int pcColour) {
     pcColour &= 15;
     bool bright = pcColour >= 8;
     int ansi = kAnsi[pcColour & 7];
     switch (depth) {
+        case ColourDepth::Direct:
+            return "38;2" + DirectRgb(pcColour);
         case ColourDepth::Palette256:
             return "38;5;" + std::to_string(kPalette256[pcColour]);
         case ColourDepth::Ansi16:
@@ -101,6 +120,8 @@ std::string BackgroundSgr(ColourDepth depth, int pcColour) {
     bool bright = pcColour >= 8;
     int ansi = kAnsi[pcColour & 7];
     switch (depth) {
+        case ColourDepth::Direct:
+            return "48;2" + DirectRgb(pcColour);
         case ColourDepth::Palette256:
             return "48;5;" + std::to_string(kPalette256[pcColour]);
         case ColourDepth::Ansi16:
@@ -116,7 +137,8 @@ std::string BackgroundSgr(ColourDepth depth, int pcColour) {
 bool FullBlockAsBackground(ColourDepth depth, int pcColour) {
     // Without bright colours a bright block keeps its glyph (drawn bold): as a background it
     // would turn dark.
-    return depth == ColourDepth::Palette256 || depth == ColourDepth::Ansi16 || pcColour < 8;
+    return depth == ColourDepth::Direct || depth == ColourDepth::Palette256 ||
+           depth == ColourDepth::Ansi16 || pcColour < 8;
 }
 
 std::string WindowSizeBytes(int rows, int columns) {

@@ -14,14 +14,19 @@
 
 // How the terminal can show colour.
 enum class ColourDepth {
-    Palette256,  // the 256-colour palette: each PC colour exactly
+    Direct,      // 24-bit colour: each PC colour as the VGA shows it
+    Palette256,  // the 256-colour palette: the nearest entry to each PC colour
     Ansi16,      // the 16 ANSI colours: normal and bright
     Ansi8,       // 8 ANSI colours, bold for the bright foregrounds
     Mono,        // no colour: bold for bright, reverse video for a coloured background
 };
 
+// The depth for a count of colours (terminal_caps.h ChooseColours).
+ColourDepth DepthForColours(int colours);
+
 // The SGR parameters that select a PC colour (0-15) as foreground or background, e.g.
-// "38;5;130" for brown in the 256-colour palette, or "31" for red among the ANSI colours. The
+// "38;2;170;85;0" for brown in 24-bit colour, "38;5;130" in the 256-colour palette, or "31" for
+// red among the ANSI colours. The
 // PC's backgrounds are 0-7; a bright background (a full block's colour) exists only where the
 // depth has bright colours: 8 colours show it dark.
 std::string ForegroundSgr(ColourDepth depth, int pcColour);

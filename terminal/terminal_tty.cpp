@@ -11,17 +11,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+
+#include "end_signals.h"
 
 namespace tty {
 
 namespace {
 
-constexpr int kPipeSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGWINCH,
-                                SIGTSTP, SIGCONT,   SIGPIPE, SIGUSR1, SIGUSR2,
-                                SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
-// Of the pipe's signals, those that only end the program.
-constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE, SIGUSR1,
-                                  SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
+// The pipe's signals besides those that end the program (end_signals.h).
+constexpr int kScreenSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 // Shared with the signal handlers: set before they are installed, only read by them.
@@ -35,7 +34,8 @@ int gOutput = -1;              // OpenOutput's descriptor
 bool gOutputIsStdout = false;  // it is standard output made non-blocking
 alignas(16) char gAltStack[64 * 1024];
 
-struct sigaction gOldPipe[sizeof kPipeSignals / sizeof kPipeSignals[0]];
+struct sigaction gOldEnding[std::size(kEndingSignals)];
+struct sigaction gOldScreen[std::size(kScreenSignals)];
 struct sigaction gOldCrash[sizeof kCrashSignals / sizeof kCrashSignals[0]];
 
 void OnSignal(int signal) {
@@ -154,7 +154,9 @@ int InstallSignals(const std::string& crashRestore) {
     sigaltstack(&stack, nullptr);  // a stack overflow can still be handled
 
     int i = 0;
-    for (int s : kPipeSignals) Install(s, OnSignal, SA_RESTART, &gOldPipe[i++]);
+    for (int s : kEndingSignals) Install(s, OnSignal, SA_RESTART, &gOldEnding[i++]);
+    i = 0;
+    for (int s : kScreenSignals) Install(s, OnSignal, SA_RESTART, &gOldScreen[i++]);
     i = 0;
     for (int s : kCrashSignals) {
         Install(s, OnCrash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK, &gOldCrash[i++]);
@@ -164,7 +166,9 @@ int InstallSignals(const std::string& crashRestore) {
 
 void RemoveSignals() {
     int i = 0;
-    for (int s : kPipeSignals) sigaction(s, &gOldPipe[i++], nullptr);
+    for (int s : kEndingSignals) sigaction(s, &gOldEnding[i++], nullptr);
+    i = 0;
+    for (int s : kScreenSignals) sigaction(s, &gOldScreen[i++], nullptr);
     i = 0;
     for (int s : kCrashSignals) sigaction(s, &gOldCrash[i++], nullptr);
     while (NextSignal() != 0) {

@@ -26,9 +26,9 @@ void RestoreModes();
 int OpenOutput();
 void CloseOutput();
 
-// SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT and the other signals whose
-// default is to end the program (SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-// SIGXCPU, SIGXFSZ) are written to a pipe; SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP
+// The signals that end the program (end_signals.h: SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE,
+// SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ), SIGWINCH, SIGTSTP and
+// SIGCONT are written to a pipe; SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP
 // and SIGSYS write `crashRestore` to the terminal (to OpenOutput's descriptor, without
 // blocking), restore its modes and end the program as the
 // signal would. Returns the pipe's read end (-1: failed).

@@ -168,3 +168,86 @@ TEST_F(ConsoleKeyboard, CapsLockInvertsTheCaseOfLettersTypedFromThenOn) {
     EXPECT_EQ(line, "Ab1Z");
     EXPECT_EQ(Codes(2, 1, 4), "Ab1Z");
 }
+
+// ---- A full queue ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr double kDropBeepHz = 1760;
+
+// The beeps of dropped keys in the tone log.
+std::vector<double> DropBeepTimes(const std::vector<LoggedTone>& tones) {
+    std::vector<double> times;
+    for (const LoggedTone& tone : tones) {
+        if (tone.frequency == kDropBeepHz) times.push_back(tone.start);
+    }
+    return times;
+}
+
+// Two bursts of 20 keys pasted at once, taken by a loop that waits after each key it takes (as
+// long as a refusal would): what the queue keeps of them, and the beeps for the rest.
+struct PasteCase {
+    const char* name;
+    int pauseMs;
+    std::string taken;
+    std::vector<double> beeps;  // when each beep starts
+};
+
+void PrintTo(const PasteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KeyboardPaste : public PcTest, public testing::WithParamInterface<PasteCase> {};
+
+}  // namespace
+
+TEST_P(KeyboardPaste, KeepsFifteenKeysAndBeepsOnceForEachBurstDropped) {
+    const PasteCase& c = GetParam();
+    device.At(1).Type("abcdefghijklmnopqrst").At(2.75).Type("ABCDEFGHIJKLMNOPQRST");
+    std::string taken;
+    EXPECT_EQ(Run([&] {
+                  for (;;) {
+                      taken += NextKey();
+                      if (c.pauseMs > 0) WaitMilliseconds(c.pauseMs);
+                  }
+              }),
+              End::ScriptEnded);
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_EQ(DropBeepTimes(Tones()), c.beeps);
+    for (const LoggedTone& tone : Tones()) EXPECT_NEAR(tone.seconds, 1.0 / 12, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bursts, KeyboardPaste,
+    testing::Values(
+        // Each burst finds the queue empty: fifteen of each kept, a beep for each.
+        PasteCase{"taken_at_once", 0, "abcdefghijklmnoABCDEFGHIJKLMNO", {1, 2.75}},
+        // Four keys taken when the second comes: four of it kept, and the queue was never
+        // emptied in between, so it is the same burst and beeps no more.
+        PasteCase{"taken_slowly", 500, "abcdefghijklmnoABCD", {1}}),
+    [](const testing::TestParamInfo<PasteCase>& p) { return std::string(p.param.name); });
+
+TEST_F(ConsoleKeyboard, ReadLineTakesFifteenOfAPasteAndBeepsForTheRest) {
+    device.At(1).Type("ABCDEFGHIJKLMNOPQRSTUVWXYZ\r").At(2).Type("\r");
+    std::string line;
+    EXPECT_EQ(Run([&] { ReadLine(line, 40); }), End::Returned);
+    EXPECT_EQ(line, "ABCDEFGHIJKLMNO");
+    EXPECT_EQ(DropBeepTimes(Tones()), std::vector<double>{1});
+}
+
+TEST_F(ConsoleKeyboard, ClicksStillReachTheMouseDriverWhileTheKeyQueueIsFull) {
+    int16_t ax = 0, bx = 0, cx = 0, dx = 0;
+    CallMouseDriver(ax, bx, cx, dx);  // reset: the driver is there
+    device.At(1).Type(std::string(40, 'x')).Click(3, 5);
+    int keys = 0;
+    EXPECT_EQ(Run([&] {
+                  for (;;) keys += !PollKey().empty();
+              }),
+              End::ScriptEnded);
+    EXPECT_EQ(keys, 15);
+    ax = 5, bx = 0;
+    CallMouseDriver(ax, bx, cx, dx);
+    EXPECT_EQ(bx, 1);  // one press of the left button
+    EXPECT_EQ(cx, 8 * 4);
+    EXPECT_EQ(dx, 8 * 2);
+}

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console.h"
 #include "draw.h"
 #include "game.h"
 #include "morvanta.h"
@@ -191,6 +192,23 @@ TEST_P(OptionsRefusal, OtherKeysWarbleEvenWithTheSoundOff) {
 INSTANTIATE_TEST_SUITE_P(Keys, OptionsRefusal,
                          ::testing::Values("X", "e", "\r", " ", "1", "\x1b", std::string("\0H", 2)),
                          KeyName());
+
+// A paste of many keys: the keyboard keeps fifteen, which are refused one warble each, and
+// drops the rest with one beep; the B typed after those refusals is answered at once.
+TEST_F(OptionsMenu, APasteCostsFifteenRefusalsAndTheNextKeyIsAnswered) {
+    device.At(1).Type(std::string(10000, 'x'));
+    const double refusalsEnd = 1 + 1.0 / 12 + 15 * 7 * kSecondsPerTick;
+    device.At(refusalsEnd + 0.5).Type("b");
+    ASSERT_EQ(Menu(), End::ScriptEnded);
+    EXPECT_EQ(ItemB(), "SOUND IS TURNED OFF");
+    EXPECT_EQ(FileBytes("SOUND.DAT"), "-1,1\r\n");
+    EXPECT_DOUBLE_EQ(device.Now(), refusalsEnd + 0.5);
+    ASSERT_EQ(Tones().size(), 1u + 15 * 7);
+    EXPECT_EQ(Tones()[0].frequency, 1760);  // the beep of the dropped keys, before the refusals
+    EXPECT_EQ(Tones()[0].start, 1);
+    EXPECT_EQ(Warbles(Tones()), 15);
+    for (std::size_t k = 1; k < Tones().size(); k += 7) EXPECT_TRUE(IsWarble(Tones(), k)) << k;
+}
 
 TEST_F(OptionsMenu, DeleteWritesTheEmptyTableThenASecondDeleteStartsTheGame) {
     device.Type("c");

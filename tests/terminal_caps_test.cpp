@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
+
+#include "terminal_paint.h"
 
 namespace {
 
@@ -137,23 +143,106 @@ TEST_P(ColourChoice, RaisesTheEntryWhereTheTerminalShowsMore) {
 
 INSTANTIATE_TEST_SUITE_P(
     TerminalQuery, ColourChoice,
-    testing::Values(ColourCase{"entry_alone", 8, nullptr, nullptr, 8},
-                    ColourCase{"truecolor", 8, "truecolor", nullptr, 256},
-                    ColourCase{"24bit", 16, "24bit", nullptr, 256},
-                    ColourCase{"other_colorterm_ignored", 8, "yes", nullptr, 8},
-                    ColourCase{"no_colours_stay_none", 0, "truecolor", "\x1b[>41;388;0c\x1b[?6c",
-                               0},
-                    ColourCase{"xterm_says_256", 8, nullptr,
-                               "\x1bP1+r636F6C6F7273=323536\x1b\\\x1b[>41;388;0c\x1b[?6c", 256},
-                    ColourCase{"its_own_count_over_its_type", 8, nullptr,
-                               "\x1bP1+r636F6C6F7273=3136\x1b\\\x1b[>41;388;0c\x1b[?6c", 16},
-                    ColourCase{"xterm_by_type", 8, nullptr, "\x1b[>41;388;0c\x1b[?6c", 256},
-                    ColourCase{"mlterm_by_type", 8, nullptr, "\x1b[>24;279;0c\x1b[?6c", 256},
-                    ColourCase{"tmux_by_type", 8, nullptr, "\x1b[>84;0;0c\x1b[?6c", 256},
-                    ColourCase{"vt220_type_tells_nothing", 8, nullptr, "\x1b[>1;95;0c\x1b[?6c", 8},
-                    ColourCase{"nothing_answered", 16, nullptr, "", 16},
-                    ColourCase{"never_fewer_than_the_entry", 256, nullptr,
-                               "\x1bP1+r636F6C6F7273=38\x1b\\\x1b[?6c", 256}),
+    testing::Values(
+        ColourCase{"entry_alone", 8, nullptr, nullptr, 8},
+        ColourCase{"truecolor", 8, "truecolor", nullptr, kDirectColours},
+        ColourCase{"24bit", 16, "24bit", nullptr, kDirectColours},
+        ColourCase{"truecolor_over_256", 256, "truecolor", nullptr, kDirectColours},
+        ColourCase{"terminal_says_direct", 8, nullptr,
+                   "\x1bP1+r636F6C6F7273=3136373737323136\x1b\\\x1b[?6c", kDirectColours},
+        ColourCase{"other_colorterm_ignored", 8, "yes", nullptr, 8},
+        ColourCase{"no_colours_stay_none", 0, "truecolor", "\x1b[>41;388;0c\x1b[?6c", 0},
+        ColourCase{"xterm_says_256", 8, nullptr,
+                   "\x1bP1+r636F6C6F7273=323536\x1b\\\x1b[>41;388;0c\x1b[?6c", 256},
+        ColourCase{"its_own_count_over_its_type", 8, nullptr,
+                   "\x1bP1+r636F6C6F7273=3136\x1b\\\x1b[>41;388;0c\x1b[?6c", 16},
+        ColourCase{"xterm_by_type", 8, nullptr, "\x1b[>41;388;0c\x1b[?6c", 256},
+        ColourCase{"mlterm_by_type", 8, nullptr, "\x1b[>24;279;0c\x1b[?6c", 256},
+        ColourCase{"tmux_by_type", 8, nullptr, "\x1b[>84;0;0c\x1b[?6c", 256},
+        ColourCase{"vt220_type_tells_nothing", 8, nullptr, "\x1b[>1;95;0c\x1b[?6c", 8},
+        ColourCase{"nothing_answered", 16, nullptr, "", 16},
+        ColourCase{"never_fewer_than_the_entry", 256, nullptr,
+                   "\x1bP1+r636F6C6F7273=38\x1b\\\x1b[?6c", 256}),
     [](const testing::TestParamInfo<ColourCase>& p) { return std::string(p.param.name); });
+
+// Entries of the test's own, compiled by tic into a terminfo directory that TERMINFO names.
+constexpr const char* kEntries =
+    "morvanta-rgb|256 colours and the RGB flag,\n\tRGB, use=xterm-256color,\n"
+    "morvanta-rgb-bits|RGB as the bits of a colour,\n\tRGB#8, use=xterm-256color,\n"
+    "morvanta-tc|tmux's Tc flag,\n\tTc, use=xterm-256color,\n"
+    "morvanta-direct|a direct-colour count,\n\tcolors#0x1000000, use=xterm-256color,\n"
+    "morvanta-mono-rgb|RGB but no colours,\n\tRGB, use=vt100,\n";
+
+class TerminfoDirectory : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        char dir[] = "/tmp/morvanta-terminfo-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        directory_ = dir;
+        std::ofstream(directory_ + "/entries.src") << kEntries;
+        const std::string tic =
+            "tic -x -o " + directory_ + " " + directory_ + "/entries.src 2>/dev/null";
+        ASSERT_EQ(std::system(tic.c_str()), 0) << tic;
+        const char* old = std::getenv("TERMINFO");
+        oldTerminfo_ = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
+        setenv("TERMINFO", directory_.c_str(), 1);
+    }
+    static void TearDownTestSuite() {
+        if (oldTerminfo_) {
+            setenv("TERMINFO", oldTerminfo_->c_str(), 1);
+        } else {
+            unsetenv("TERMINFO");
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
+    }
+
+  private:
+    static inline std::string directory_;
+    static inline std::optional<std::string> oldTerminfo_;
+};
+
+// The terminal's entry and COLORTERM, and the colours the device paints brown in: the VGA's own
+// where either says the terminal shows 24-bit colour, else as before.
+struct DepthCase {
+    const char* name;
+    const char* term;
+    const char* colorterm;
+    ColourDepth depth;
+    const char* brown;
+};
+
+void PrintTo(const DepthCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ColourDepthOfTerminal : public TerminfoDirectory,
+                              public testing::WithParamInterface<DepthCase> {};
+
+TEST_P(ColourDepthOfTerminal, ComesFromTheEntryAndColorterm) {
+    const DepthCase& c = GetParam();
+    const TerminalCaps caps = ReadTerminalCaps(c.term);
+    const ColourDepth depth = DepthForColours(ChooseColours(caps.colours, c.colorterm, nullptr));
+    EXPECT_EQ(depth, c.depth);
+    EXPECT_EQ(ForegroundSgr(depth, 6), c.brown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TerminalCaps, ColourDepthOfTerminal,
+    testing::Values(
+        DepthCase{"palette", "xterm-256color", nullptr, ColourDepth::Palette256, "38;5;130"},
+        DepthCase{"truecolor", "xterm-256color", "truecolor", ColourDepth::Direct, "38;2;170;85;0"},
+        DepthCase{"24bit", "xterm-256color", "24bit", ColourDepth::Direct, "38;2;170;85;0"},
+        DepthCase{"other_colorterm", "xterm-256color", "yes", ColourDepth::Palette256, "38;5;130"},
+        DepthCase{"eight_colours_truecolor", "xterm", "truecolor", ColourDepth::Direct,
+                  "38;2;170;85;0"},
+        DepthCase{"rgb_flag", "morvanta-rgb", nullptr, ColourDepth::Direct, "38;2;170;85;0"},
+        DepthCase{"rgb_bits", "morvanta-rgb-bits", nullptr, ColourDepth::Direct, "38;2;170;85;0"},
+        DepthCase{"tc_flag", "morvanta-tc", nullptr, ColourDepth::Direct, "38;2;170;85;0"},
+        DepthCase{"direct_count", "morvanta-direct", nullptr, ColourDepth::Direct, "38;2;170;85;0"},
+        DepthCase{"rgb_without_colours", "morvanta-mono-rgb", nullptr, ColourDepth::Mono, "22"},
+        DepthCase{"no_colours_truecolor", "vt100", "truecolor", ColourDepth::Mono, "22"},
+        DepthCase{"eight_colours", "xterm", nullptr, ColourDepth::Ansi8, "22;33"}),
+    [](const testing::TestParamInfo<DepthCase>& p) { return std::string(p.param.name); });
 
 }  // namespace

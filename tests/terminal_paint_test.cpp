@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cp437.h"
+#include "vga_palette.h"
 
 namespace {
 
@@ -108,6 +109,10 @@ TEST(TerminalPaint, ColoursInEachDepth) {
         const char* background;
     };
     const Case cases[] = {
+        {ColourDepth::Direct, 6, "38;2;170;85;0", "48;2;170;85;0"},  // the VGA's brown
+        {ColourDepth::Direct, 1, "38;2;0;0;170", "48;2;0;0;170"},
+        {ColourDepth::Direct, 8, "38;2;85;85;85", "48;2;85;85;85"},
+        {ColourDepth::Direct, 14, "38;2;255;255;85", "48;2;255;255;85"},
         {ColourDepth::Palette256, 6, "38;5;130", "48;5;130"},  // brown, not dark yellow
         {ColourDepth::Palette256, 1, "38;5;19", "48;5;19"},
         {ColourDepth::Palette256, 14, "38;5;227", "48;5;227"},  // bright: a full block's
@@ -147,6 +152,34 @@ TEST(TerminalPaint, CellsCarryTheirColoursInThePalette) {
                       BackgroundSgr(ColourDepth::Palette256, bg));
         }
     }
+}
+
+// In 24-bit colour every cell has the VGA's own colours, and a full block, bright ones too, is a
+// blank of its colour.
+TEST(TerminalPaint, CellsCarryTheVgaColoursInDirectColour) {
+    VideoMemory video;
+    for (int bg = 0; bg < 8; ++bg) {
+        for (int fg = 0; fg < 16; ++fg) video.At(1 + bg, 1 + fg) = Cell{'X', MakeAttribute(fg, bg)};
+    }
+    video.At(10, 1) = Cell{0xDB, MakeAttribute(14, 1)};
+    ScreenPainter painter(ColourDepth::Direct, true);
+    painter.Resize(25, 80);
+    VirtualTerminal term(25, 80);
+    term.Feed(painter.Paint(FrameOf(video)));
+    auto rgb = [](const VTermColor& colour) -> int64_t {
+        if (!VTERM_COLOR_IS_RGB(&colour)) return -1;
+        return colour.rgb.red << 16 | colour.rgb.green << 8 | colour.rgb.blue;
+    };
+    for (int bg = 0; bg < 8; ++bg) {
+        for (int fg = 0; fg < 16; ++fg) {
+            SCOPED_TRACE(std::to_string(fg) + " on " + std::to_string(bg));
+            VTermScreenCell cell = term.At(1 + bg, 1 + fg);
+            EXPECT_EQ(rgb(cell.fg), kVgaPalette[fg]);
+            EXPECT_EQ(rgb(cell.bg), kVgaPalette[bg]);
+        }
+    }
+    EXPECT_EQ(term.Glyph(10, 1), U' ');
+    EXPECT_EQ(rgb(term.At(10, 1).bg), 0xFFFF55);
 }
 
 TEST(TerminalPaint, BrightWithoutBrightColoursIsBold) {

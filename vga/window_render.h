@@ -10,18 +10,13 @@
 #include <string>
 
 #include "device.h"
+#include "vga_palette.h"
 #include "window_font.h"
 #include "window_scale.h"
 
 inline constexpr int kPictureWidth = 720;
 inline constexpr int kPictureHeight = 400;
 inline constexpr int kCellWidth = 9;
-
-// The VGA's text palette (brown is 0xAA5500, not dark yellow).
-inline constexpr std::array<uint32_t, 16> kVgaPalette = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
 
 // Pixel rows of a cell on a screen of `rows` rows: 16 for 25 rows, 8 for 50.
 inline int CellHeight(int rows) {

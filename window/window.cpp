@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "end_signals.h"
 #include "printable.h"
 #include "quiet_stderr.h"
 #include "window_input.h"
@@ -25,9 +26,8 @@ namespace {
 // Room left for the window's title bar when the opening size is chosen.
 constexpr int kTitleBarAllowance = 48;
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 int signalWriteFd = -1;  // the signal handler's end of the device's pipe
-struct sigaction oldActions[std::size(kSignals)];
+struct sigaction oldActions[std::size(kEndingSignals)];
 
 // Hands the signal to the watcher thread (a pipe write is all a handler may safely do).
 void OnSignal(int signal) {
@@ -235,15 +235,15 @@ bool WindowDevice::StartSignals() {
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (size_t i = 0; i < std::size(kSignals); ++i)
-        sigaction(kSignals[i], &action, &oldActions[i]);
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i)
+        sigaction(kEndingSignals[i], &action, &oldActions[i]);
     return true;
 }
 
 void WindowDevice::StopSignals() {
     if (signalPipe_[1] < 0) return;
-    for (size_t i = 0; i < std::size(kSignals); ++i)
-        sigaction(kSignals[i], &oldActions[i], nullptr);
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i)
+        sigaction(kEndingSignals[i], &oldActions[i], nullptr);
     signalWriteFd = -1;
     unsigned char end = 0;
     (void)!write(signalPipe_[1], &end, 1);

@@ -7,6 +7,7 @@
 
 #include "cp437.h"
 #include "support/probe_pane.h"
+#include "vga_palette.h"
 
 namespace {
 
@@ -52,6 +53,28 @@ TEST(TerminalScreen, PcColoursThroughThe256ColourPalette) {
             EXPECT_EQ(cell.foreground, kPalette[fg]) << fg << " on " << bg;
             EXPECT_EQ(cell.background, kPalette[bg]) << fg << " on " << bg;
         }
+    }
+}
+
+// Where COLORTERM says the terminal shows 24-bit colour, each PC colour is the VGA's own.
+TEST(TerminalScreen, PcColoursInTheVgaColoursWhereTheTerminalShows24BitColour) {
+    for (const char* colorterm : {"truecolor", "24bit"}) {
+        SCOPED_TRACE(colorterm);
+        std::vector<std::string> command = Probe();
+        command.insert(command.begin(), {"env", std::string("COLORTERM=") + colorterm});
+        TmuxPane pane(command, 80, 25, "xterm-256color");
+        ASSERT_TRUE(ProbeReady(pane));
+        PaneScreen screen = pane.Cells();
+        for (int bg = 0; bg < 8; ++bg) {
+            for (int fg = 0; fg < 16; ++fg) {
+                const PaneCell& cell = At(screen, 11 + bg, 1 + fg);
+                EXPECT_EQ(cell.foreground, kDirectColour + static_cast<int>(kVgaPalette[fg]))
+                    << fg << " on " << bg;
+                EXPECT_EQ(cell.background, kDirectColour + static_cast<int>(kVgaPalette[bg]))
+                    << fg << " on " << bg;
+            }
+        }
+        EXPECT_EQ(At(screen, 17, 15).background, kDirectColour + 0xAA5500);  // brown
     }
 }
 

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "end_signals.h"
 #include "support/x_display.h"
 #include "test_names.h"
 
@@ -67,8 +68,8 @@ TEST_F(WindowGame, AWholeGameByKeysAndClicksFromTheTitleToTheClosingScreen) {
 }
 
 // How the window goes: its close button (the window manager's WM_DELETE_WINDOW message),
-// destroyed by another client (xdotool windowclose), or the program ended by SIGTERM.
-enum class Closed { Button, Destroyed, Terminated };
+// destroyed by another client (xdotool windowclose), or the program sent a signal that ends it.
+enum class Closed { Button, Destroyed, Signalled };
 
 // Where and how the window is closed.
 struct CloseCase {
@@ -78,6 +79,7 @@ struct CloseCase {
     // plays), or right after its click, while the piece falls.
     bool afterScreen;
     Closed how = Closed::Button;
+    int signal = SIGTERM;  // Closed::Signalled
 };
 
 void PrintTo(const CloseCase& c, std::ostream* os) {
@@ -112,9 +114,11 @@ TEST_P(WindowClose, LeavesTheFilesAsTheyWereAndEnds) {
         ASSERT_TRUE(x->AskToClose(window));
         // As Esc between turns: exit status 0.
         ASSERT_TRUE(EndsWith(0));
-    } else if (c.how == Closed::Terminated) {
-        kill(program->Pid(), SIGTERM);
-        ASSERT_TRUE(EndsWith(128 + SIGTERM));
+    } else if (c.how == Closed::Signalled) {
+        kill(program->Pid(), c.signal);
+        // Caught and ended as the game ends, not by the signal's own action.
+        ASSERT_TRUE(EndsWith(128 + c.signal));
+        EXPECT_FALSE(program->EndedBySignal());
     } else {
         x->Xdotool({"windowclose", std::to_string(window)});
         // The window is gone under the program: it ends as by the close button, saying
@@ -138,8 +142,19 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseCase{"a falling piece", 3, false},
                       CloseCase{"the winner fanfare", 11, true},
                       CloseCase{"destroyed in a turn", 3, true, Closed::Destroyed},
-                      CloseCase{"terminated in a turn", 3, true, Closed::Terminated}),
+                      CloseCase{"terminated in a turn", 3, true, Closed::Signalled}),
     CaseName());
+
+// Every signal whose default would end the program, sent at the options menu.
+std::vector<CloseCase> SignalCases() {
+    std::vector<CloseCase> cases;
+    for (int signal : kEndingSignals) {
+        cases.push_back(CloseCase{sigabbrev_np(signal), -1, true, Closed::Signalled, signal});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, WindowClose, ::testing::ValuesIn(SignalCases()), CaseName());
 
 // How the desktop entry starts the game: the Exec line's arguments, in a directory of no
 // importance, with the user's data directory given by the environment.

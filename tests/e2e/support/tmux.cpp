@@ -115,7 +115,9 @@ void ApplySgr(const std::string& params, PaneCell& pen) {
             (v == 38 ? pen.foreground : pen.background) = p[i + 2];
             i += 2;
         } else if ((v == 38 || v == 48) && i + 4 < p.size() && p[i + 1] == 2) {
-            i += 4;  // direct colour: not used by the device
+            (v == 38 ? pen.foreground : pen.background) =
+                kDirectColour + (p[i + 2] << 16) + (p[i + 3] << 8) + p[i + 4];
+            i += 4;
         }
     }
 }
@@ -257,6 +259,13 @@ void TmuxPane::SendKeys(const std::vector<std::string>& keys) {
 
 void TmuxPane::SendText(const std::string& text) {
     Tmux({"send-keys", "-t", "main", "-l", Literal(text)});
+}
+
+void TmuxPane::Paste(const std::string& text) {
+    const std::string file = dir_ + "/paste";
+    std::ofstream(file, std::ios::binary) << text;
+    Tmux({"load-buffer", "-b", "paste", file});
+    Tmux({"paste-buffer", "-d", "-b", "paste", "-t", "main"});
 }
 
 void TmuxPane::SendMouse(const std::vector<std::string>& reports) {

@@ -9,7 +9,8 @@
 #include <vector>
 
 // One cell of the pane as capture-pane shows it. Colours: 0-255 palette index, -1 the
-// terminal's default.
+// terminal's default, kDirectColour + 0xRRGGBB a 24-bit colour.
+inline constexpr int kDirectColour = 1 << 24;
 struct PaneCell {
     std::string glyph = " ";  // UTF-8
     int foreground = -1, background = -1;
@@ -51,6 +52,8 @@ class TmuxPane {
     void SendKeys(const std::vector<std::string>& keys);
     // Bytes as they are (raw mouse reports, UTF-8 text).
     void SendText(const std::string& text);
+    // Text pasted as a terminal pastes it: all of it written to the program as fast as it reads.
+    void Paste(const std::string& text);
     // Mouse reports, one by one with a pause between them, as a real mouse sends them.
     void SendMouse(const std::vector<std::string>& reports);
     void Resize(int columns, int rows);

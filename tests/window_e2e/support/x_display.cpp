@@ -217,6 +217,7 @@ bool XProgram::Running() {
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
         status_ = StatusOf(status);
+        signalled_ = WIFSIGNALED(status);
         return false;
     }
     return true;

@@ -85,12 +85,15 @@ class XProgram {
     bool Running();
     // Waits for the end: the exit status, 128 + n for signal n; false after `seconds`.
     bool WaitForEnd(int& status, double seconds);
+    // It ended by a signal's own action, not by an exit of its own.
+    bool EndedBySignal() const { return signalled_; }
     // What the program wrote on standard output and standard error.
     std::string Output() const;
 
   private:
     int pid_ = -1;
     int status_ = -1;
+    bool signalled_ = false;
     std::string outputFile_;
 };
 
