@@ -95,7 +95,7 @@ WindowDevice::~WindowDevice() {
 
 bool WindowDevice::Start(std::string& error) {
     if (window_ != nullptr) return true;
-    SDL_SetHint(SDL_HINT_APP_NAME, "MORVANTA");
+    SDL_SetHint(SDL_HINT_APP_NAME, "MORVANTA");  // as the sound server lists the program
     audio_.Init();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // signals end the game as in the terminal
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
