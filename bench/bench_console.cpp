@@ -26,6 +26,7 @@
 #include "draw.h"
 #include "headless.h"
 #include "pc.h"
+#include "program_options.h"
 #include "terminal_paint.h"
 
 namespace {
@@ -257,10 +258,20 @@ void LatencyFigures(const std::string& probe) {
 int main(int argc, char** argv) {
     double seconds = 10;
     std::string probe = std::filesystem::path(argv[0]).parent_path() / "probe";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atof(argv[i + 1]);
-        if (std::strcmp(argv[i], "--probe") == 0) probe = argv[i + 1];
-    }
+    std::vector<std::string> operands;
+    const int status = ReadProgramOptions(
+        argc, argv,
+        "Usage: bench_console [--seconds N] [--probe PATH]\n"
+        "Figures of the terminal device: the painter's bytes, and the probe in a pseudo-terminal\n"
+        "(key latency, idle cost).\n"
+        "  --seconds N   each idle stretch (10)\n"
+        "  --probe PATH  the probe program (the one beside this program)\n"
+        "  -h, --help    this help\n",
+        {{"--seconds", true,
+          [&](const std::string& v) { return ParseNumber(v, 0.1, 3600.0, seconds); }},
+         {"--probe", true, [&](const std::string& v) { return probe = v, !v.empty(); }}},
+        operands);
+    if (status >= 0) return status;
     PainterFigures();
     if (!std::filesystem::exists(probe)) {
         std::printf("(no probe at %s: pseudo-terminal figures skipped)\n", probe.c_str());

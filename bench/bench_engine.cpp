@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "program_options.h"
 
 namespace {
 
@@ -535,16 +536,45 @@ int main(int argc, char** argv) {
     int depth = 0;
     std::string columns;
     std::string position;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--position") == 0) position = argv[i + 1];
-        if (std::strcmp(argv[i], "--games") == 0) games = std::max(2, std::atoi(argv[i + 1]));
-        if (std::strcmp(argv[i], "--scale") == 0) scale = std::atof(argv[i + 1]);
-        if (std::strcmp(argv[i], "--threads") == 0) threads = std::max(1, std::atoi(argv[i + 1]));
-        if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
-        if (std::strcmp(argv[i], "--level") == 0) onlyLevel = std::atoi(argv[i + 1]);
-        if (std::strcmp(argv[i], "--depth") == 0) depth = std::max(0, std::atoi(argv[i + 1]));
-        if (std::strcmp(argv[i], "--columns") == 0) columns = argv[i + 1];
-    }
+    const std::string usage =
+        "Usage: bench_engine [--only speed|strength|time|solve] [--games N] [--scale S]\n"
+        "                    [--threads T] [--level L] [--depth D] [--columns DIGITS]\n"
+        "                    [--position COLUMNS]\n"
+        "Figures of the computer's engine; without --only, every section (minutes).\n"
+        "  --only SECTION      one section: speed, strength, time or solve\n"
+        "  --games N           games a cell of the strength table (200; at least 2)\n"
+        "  --scale S           the strength table's share of each level's budgets (0.25)\n"
+        "  --threads T         games played at once (6)\n"
+        "  --level L           only level L (1 to 5) in the strength and time tables\n"
+        "  --depth D           the speed table searches to depth D, not for a second\n"
+        "  --columns DIGITS    only these columns of the strength table (0 random, 1 greedy,\n"
+        "                      2 depth 4, 3 level below, 4 two below, 5 itself without solver)\n"
+        "  --position COLUMNS  the solve section solves only this position (columns A..K)\n"
+        "  -h, --help          this help\n";
+    auto text = [](std::string& to, const char* allowed) {
+        return [&to, allowed](const std::string& v) {
+            to = v;
+            return !v.empty() && v.find_first_not_of(allowed) == std::string::npos;
+        };
+    };
+    std::vector<std::string> operands;
+    const int status = ReadProgramOptions(
+        argc, argv, usage,
+        {{"--position", true, text(position, "ABCDEFGHIJK")},
+         {"--games", true, [&](const std::string& v) { return ParseNumber(v, 2, 1000000, games); }},
+         {"--scale", true,
+          [&](const std::string& v) { return ParseNumber(v, 0.001, 100.0, scale); }},
+         {"--threads", true, [&](const std::string& v) { return ParseNumber(v, 1, 256, threads); }},
+         {"--only", true,
+          [&](const std::string& v) {
+              only = v;
+              return v == "speed" || v == "strength" || v == "time" || v == "solve";
+          }},
+         {"--level", true, [&](const std::string& v) { return ParseNumber(v, 1, 5, onlyLevel); }},
+         {"--depth", true, [&](const std::string& v) { return ParseNumber(v, 0, 99, depth); }},
+         {"--columns", true, text(columns, "012345")}},
+        operands);
+    if (status >= 0) return status;
     if (only.empty() || only == "speed") SpeedSection(depth);
     if (only.empty() || only == "strength") {
         StrengthSection(games, scale, threads, onlyLevel, columns);

@@ -25,6 +25,7 @@
 #include "draw.h"
 #include "headless.h"
 #include "pc.h"
+#include "program_options.h"
 #include "window.h"
 
 namespace {
@@ -171,10 +172,22 @@ int main(int argc, char** argv) {
     double seconds = 5;
     WindowOptions options;
     options.scale = 2;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) seconds = std::atof(argv[++i]);
-        if (std::strcmp(argv[i], "--renderer") == 0) options.drawing = WindowDrawing::Renderer;
-    }
+    std::vector<std::string> operands;
+    const int status = ReadProgramOptions(
+        argc, argv,
+        "Usage: bench_window [--seconds N] [--renderer]\n"
+        "Figures of the window device (drawing, idling, key latency, start-up), on the display\n"
+        "SDL finds (e.g. under xvfb-run).\n"
+        "  --seconds N  each idle stretch (5)\n"
+        "  --renderer   the picture through SDL's renderer even where the window's own pixels\n"
+        "               could take it\n"
+        "  -h, --help   this help\n",
+        {{"--seconds", true,
+          [&](const std::string& v) { return ParseNumber(v, 0.1, 3600.0, seconds); }},
+         {"--renderer", false,
+          [&](const std::string&) { return options.drawing = WindowDrawing::Renderer, true; }}},
+        operands);
+    if (status >= 0) return status;
     auto t = Clock::now();
     WindowDevice device(options);
     std::string error;

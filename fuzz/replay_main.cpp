@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "program_options.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) __attribute__((weak));
 
@@ -37,9 +39,20 @@ std::vector<std::filesystem::path> Inputs(const std::filesystem::path& place) {
 
 int main(int argc, char** argv) {
     if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
+    std::vector<std::string> places;
+    const std::string program = argc > 0 ? argv[0] : "replay";
+    const int status = ReadProgramOptions(
+        argc, argv,
+        "Usage: " + program.substr(program.find_last_of('/') + 1) +
+            " FILE-OR-DIRECTORY...\n"
+            "Replays saved inputs through the fuzz target: files, and the files of directories\n"
+            "in name order; no input at all is a failure.\n"
+            "  -h, --help  this help\n",
+        {}, places, 0, static_cast<size_t>(argc));
+    if (status >= 0) return status;
     std::size_t count = 0;
-    for (int k = 1; k < argc; ++k) {
-        for (const std::filesystem::path& input : Inputs(argv[k])) {
+    for (const std::string& place : places) {
+        for (const std::filesystem::path& input : Inputs(place)) {
             std::ifstream in(input, std::ios::binary);
             const std::string bytes{std::istreambuf_iterator<char>(in),
                                     std::istreambuf_iterator<char>()};

@@ -16,9 +16,10 @@ if [[ "${1:-}" == "--fuzz" ]]; then
     build=no
 fi
 # --package: the Debian packaging tools and the libraries of the unit tests, which the package
-# build runs (debian/control's Build-Depends).
+# build runs (debian/control's Build-Depends); and what the package test runs on the result: the
+# package's own tests (autopkgtest, on this machine) and the desktop entry's validator.
 if [[ "${1:-}" == "--package" ]]; then
-    packages+=(debhelper dpkg-dev fakeroot libgtest-dev libvterm-dev)
+    packages+=(debhelper dpkg-dev fakeroot libgtest-dev libvterm-dev autopkgtest desktop-file-utils)
     build=no
 fi
 # --web: the browser build's compiler (scripts/web.sh builds with it itself); --web-tests: also
@@ -36,6 +37,8 @@ if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev tmux libvterm-dev clang-format git)
     # The package's tests: its build, lintian, the AppStream validator, man -w.
     packages+=(debhelper dpkg-dev fakeroot lintian appstream man-db)
+    # The desktop entry's validator (the install test).
+    packages+=(desktop-file-utils)
     # The window tests: a virtual X server, real X input and screenshots; ImageMagick also makes
     # the README's pictures (scripts/screenshots.sh).
     packages+=(xvfb xdotool imagemagick)

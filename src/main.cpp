@@ -18,6 +18,7 @@
 #include "printable.h"
 #include "terminal.h"
 #include "window.h"
+#include "window_icons.h"
 
 namespace {
 
@@ -144,6 +145,7 @@ int PlayInTerminal(const Settings& settings) {
 int PlayInWindow(const Settings& settings) {
     WindowOptions options = settings.window;
     options.mouse = !settings.noMouse;
+    options.icons = GameWindowIcons();
     WindowDevice device(options);
     return StartAndRun(device, settings);
 }

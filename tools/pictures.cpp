@@ -1,11 +1,14 @@
 // Pictures of the game drawn by the game itself: the game is run on the headless device with
 // scripted keys and its screens are rendered by the window device's renderer.
 //
-//   pictures [--font-dir DIR] screens DIR   title.bmp, board.bmp, winner.bmp into DIR
-//   pictures [--font-dir DIR] icon FILE     the computer picture of the title as an SVG icon
+//   pictures [--font-dir DIR] screens DIR         title.bmp, board.bmp, winner.bmp into DIR
+//   pictures [--font-dir DIR] icon FILE           the computer picture of the title as an SVG icon
+//   pictures [--font-dir DIR] window-icon FILE    the same picture in the window icon's sizes,
+//                                                 as a C++ source of GameWindowIcons()
 //
 // scripts/screenshots.sh turns the screens into the README's PNG files; the build makes the
-// icon that `cmake --install` puts into the icon theme.
+// icon that `cmake --install` puts into the icon theme, and the source of the window's icon that
+// the program links.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "icon_picture.h"
+#include "program_options.h"
 #include "scripted_run.h"
 #include "window_render.h"
 
@@ -50,34 +55,10 @@ const Picture kScreens[] = {
      }},
 };
 
-// The title's computer picture: rows 2..22, columns 16..67 of the 80 x 25 screen.
-constexpr int kIconTop = 2, kIconBottom = 22, kIconLeft = 16, kIconRight = 67;
 constexpr int kCellHeight = 16;
-// The monitor's pixels are 1.35 times as tall as wide (720 x 400 shown at 4:3).
-constexpr double kPixelAspect = 1.35;
 
 using Pixels = std::vector<uint32_t>;
-constexpr uint32_t kClear = 0xFF000000;  // no pixel: the background of the icon shows
-
-// The black around the picture (black reachable from the edge through black) made clear.
-void ClearOutside(Pixels& p, int width, int height) {
-    std::vector<int> todo;
-    auto visit = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= width || y >= height) return;
-        uint32_t& pixel = p[static_cast<size_t>(y) * width + x];
-        if (pixel != 0) return;
-        pixel = kClear;
-        todo.push_back(y * width + x);
-    };
-    for (int x = 0; x < width; ++x) visit(x, 0), visit(x, height - 1);
-    for (int y = 0; y < height; ++y) visit(0, y), visit(width - 1, y);
-    while (!todo.empty()) {
-        const int at = todo.back();
-        todo.pop_back();
-        const int x = at % width, y = at / width;
-        visit(x - 1, y), visit(x + 1, y), visit(x, y - 1), visit(x, y + 1);
-    }
-}
+constexpr uint32_t kClear = kIconClear;
 
 std::string Colour(uint32_t rgb) {
     char text[8];
@@ -163,7 +144,7 @@ std::string IconSvg(const Pixels& p, int width, int height) {
         }
         body += "\n";
     }
-    const double tall = height * kPixelAspect;
+    const double tall = height * kIconPixelAspect;
     const double side = std::max<double>(width, tall);
     std::ostringstream svg;
     svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -174,28 +155,50 @@ std::string IconSvg(const Pixels& p, int width, int height) {
         << "<defs>\n"
         << defs << "</defs>\n"
         << "<g transform=\"translate(" << (side - width) / 2 << " " << (side - tall) / 2
-        << ") scale(1 " << kPixelAspect << ")\">\n"
+        << ") scale(1 " << kIconPixelAspect << ")\">\n"
         << body << "</g>\n</svg>\n";
     return svg.str();
 }
 
 bool WriteIcon(const GlyphAtlas& atlas, const std::string& path) {
-    const Pixels screen = RunToScreen(kScreens[0].script, false).Render(atlas, true, false);
-    const int width = (kIconRight - kIconLeft + 1) * kCellWidth;
-    const int height = (kIconBottom - kIconTop + 1) * kCellHeight;
-    Pixels crop;
-    for (int y = 0; y < height; ++y) {
-        const auto at = screen.begin() +
-                        static_cast<long>((kIconTop - 1) * kCellHeight + y) * kPictureWidth +
-                        (kIconLeft - 1) * kCellWidth;
-        crop.insert(crop.end(), at, at + width);
-    }
-    ClearOutside(crop, width, height);
+    const IconPicture picture = TitleComputerPicture(atlas);
     std::ofstream out(path, std::ios::binary);
-    out << IconSvg(crop, width, height);
+    out << IconSvg(picture.pixels, picture.width, picture.height);
     out.close();
     if (!out) {
         std::fprintf(stderr, "pictures: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The window's icon in every size of kWindowIconSizes, as the source of GameWindowIcons()
+// (window_icons.h), written beside the file and renamed into place.
+bool WriteWindowIcons(const GlyphAtlas& atlas, const std::string& path) {
+    const IconPicture picture = TitleComputerPicture(atlas);
+    std::ostringstream source;
+    source << "// Drawn by tools/pictures from the title's computer picture: do not edit.\n"
+           << "#include \"window_icons.h\"\n\nnamespace {\n\n";
+    for (int size : kWindowIconSizes) {
+        source << "const uint32_t kIcon" << size << "[] = {";
+        const std::vector<uint32_t> pixels = IconPixels(picture, size);
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            char word[16];
+            std::snprintf(word, sizeof word, "0x%08X,", static_cast<unsigned>(pixels[i]));
+            source << (i % 8 == 0 ? "\n    " : " ") << word;
+        }
+        source << "\n};\n\n";
+    }
+    source << "}  // namespace\n\nstd::vector<WindowIconImage> GameWindowIcons() {\n    return {";
+    for (int size : kWindowIconSizes) source << "{" << size << ", kIcon" << size << "}, ";
+    source << "};\n}\n";
+    const std::string temporary = path + ".new";
+    std::ofstream out(temporary, std::ios::binary);
+    out << source.str();
+    out.close();
+    if (!out || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::fprintf(stderr, "pictures: cannot write %s\n", path.c_str());
+        std::remove(temporary.c_str());
         return false;
     }
     return true;
@@ -216,18 +219,28 @@ bool WriteScreens(const GlyphAtlas& atlas, const std::string& dir) {
 
 }  // namespace
 
+const char* const kUsage =
+    "Usage: pictures [--font-dir DIR] screens DIR\n"
+    "       pictures [--font-dir DIR] icon FILE.svg\n"
+    "       pictures [--font-dir DIR] window-icon FILE.cpp\n"
+    "The game's own pictures, drawn on the headless device through the window's renderer:\n"
+    "  screens      title.bmp, board.bmp and winner.bmp into DIR\n"
+    "  icon         the title's computer picture as the SVG icon\n"
+    "  window-icon  the same picture in the window icon's sizes, as a C++ source\n"
+    "  --font-dir DIR  the folder of the fonts-pc fonts (else found through fontconfig)\n"
+    "  -h, --help      this help\n";
+
 int main(int argc, char** argv) {
     std::string fontDir;
-    int i = 1;
-    if (i + 1 < argc && std::strcmp(argv[i], "--font-dir") == 0) {
-        fontDir = argv[i + 1];
-        i += 2;
-    }
-    if (argc - i != 2 ||
-        (std::strcmp(argv[i], "screens") != 0 && std::strcmp(argv[i], "icon") != 0)) {
-        std::fprintf(stderr,
-                     "Usage: pictures [--font-dir DIR] screens DIR\n"
-                     "       pictures [--font-dir DIR] icon FILE.svg\n");
+    std::vector<std::string> operands;
+    const int status = ReadProgramOptions(
+        argc, argv, kUsage,
+        {{"--font-dir", true, [&](const std::string& v) { return fontDir = v, !v.empty(); }}},
+        operands, 2, 2);
+    if (status >= 0) return status;
+    const std::string& what = operands[0];
+    if (what != "screens" && what != "icon" && what != "window-icon") {
+        std::fprintf(stderr, "pictures: unknown picture '%s'\n%s", Printable(what).c_str(), kUsage);
         return 2;
     }
     GlyphAtlas atlas;
@@ -236,7 +249,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pictures: %s\n", error.c_str());
         return 1;
     }
-    const bool ok = std::strcmp(argv[i], "screens") == 0 ? WriteScreens(atlas, argv[i + 1])
-                                                         : WriteIcon(atlas, argv[i + 1]);
+    bool ok;
+    if (what == "screens") {
+        ok = WriteScreens(atlas, operands[1]);
+    } else if (what == "icon") {
+        ok = WriteIcon(atlas, operands[1]);
+    } else {
+        ok = WriteWindowIcons(atlas, operands[1]);
+    }
     return ok ? 0 : 1;
 }

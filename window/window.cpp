@@ -64,6 +64,19 @@ std::string NoWindowOn(const std::string& driver) {
     return "cannot open a window with SDL's video driver '" + Printable(driver) + "'";
 }
 
+// The window's icon: every size on X11, elsewhere the largest through SDL (which sets one).
+void GiveIcon(SDL_Window* window, const std::vector<WindowIconImage>& icons) {
+    if (icons.empty() || SetServerWindowIcons(window, icons)) return;
+    const WindowIconImage& largest = *std::max_element(
+        icons.begin(), icons.end(), [](const auto& a, const auto& b) { return a.size < b.size; });
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(largest.pixels), largest.size, largest.size, 32,
+        largest.size * static_cast<int>(sizeof(uint32_t)), SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
 }  // namespace
 
 void ShowFailureBox(const std::string& reason) {
@@ -82,6 +95,7 @@ WindowDevice::~WindowDevice() {
 
 bool WindowDevice::Start(std::string& error) {
     if (window_ != nullptr) return true;
+    SDL_SetHint(SDL_HINT_APP_NAME, "MORVANTA");  // as the sound server lists the program
     audio_.Init();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // signals end the game as in the terminal
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -95,6 +109,10 @@ bool WindowDevice::Start(std::string& error) {
     // Each driver SDL tries and finds no display for may say so on standard error (Wayland's
     // library about XDG_RUNTIME_DIR): only the one named is tried.
     if (!named.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, named.c_str());
+    // The class that ties the window to its desktop entry. SDL 2 reads it from the environment
+    // only, when the window is made; a class the user has set stays.
+    setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
     StartWindowWatch();
     bool started;
     {
@@ -147,6 +165,7 @@ bool WindowDevice::Start(std::string& error) {
         return false;
     }
     WatchWindowLoss(window_);
+    GiveIcon(window_, options_.icons);
     SDL_SetWindowMinimumSize(window_, kLeastWindowSize.width, kLeastWindowSize.height);
     SDL_StartTextInput();
     if (texture_ != nullptr) {

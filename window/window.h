@@ -26,12 +26,23 @@
 // renderer (where the window's pixels would themselves go through a renderer, e.g. Wayland).
 enum class WindowDrawing { Automatic, Surface, Renderer };
 
+// One size of the window's icon: size x size pixels 0xAARRGGBB, row by row.
+struct WindowIconImage {
+    int size = 0;
+    const uint32_t* pixels = nullptr;
+};
+
+// The name the desktop knows the program by: the window's class (X11's WM_CLASS, Wayland's app
+// id), the same as the desktop entry's name and its StartupWMClass.
+inline constexpr const char* kWindowClass = "io.github.morvanta.morvanta";
+
 struct WindowOptions {
     std::string fontDir;        // "" : find the fonts (fontconfig, then fonts-pc's folder)
     bool squarePixels = false;  // show 720 x 400 as square pixels, not at a 4:3 monitor's aspect
     bool mouse = true;          // false: the mouse is never read
     int scale = 0;              // the opening size as a multiple of the picture; 0: fit the desktop
     std::string title = "MORVANTA";
+    std::vector<WindowIconImage> icons;  // the window's icon in its sizes; none: the desktop's
     WindowDrawing drawing = WindowDrawing::Automatic;  // Automatic: Surface on X11 and offscreen
 };
 

@@ -137,6 +137,29 @@ bool FullScreenRefused() {
     return true;
 }
 
+bool SetServerWindowIcons(SDL_Window* window, const std::vector<WindowIconImage>& icons) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (icons.empty() || window == nullptr || !SDL_GetWindowWMInfo(window, &info) ||
+        info.subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    // Each size as its width, its height and its pixels; Xlib takes 32-bit items as longs.
+    std::vector<unsigned long> items;
+    for (const WindowIconImage& icon : icons) {
+        const size_t count = static_cast<size_t>(icon.size) * icon.size;
+        items.push_back(static_cast<unsigned long>(icon.size));
+        items.push_back(static_cast<unsigned long>(icon.size));
+        items.insert(items.end(), icon.pixels, icon.pixels + count);
+    }
+    Display* d = info.info.x11.display;
+    XChangeProperty(d, info.info.x11.window, XInternAtom(d, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(items.data()),
+                    static_cast<int>(items.size()));
+    XFlush(d);
+    return true;
+}
+
 bool WindowLost() {
     return lost;
 }
@@ -174,6 +197,9 @@ bool ServerPointerInWindow(bool&, int&, int&) {
     return false;
 }
 bool FullScreenRefused() {
+    return false;
+}
+bool SetServerWindowIcons(SDL_Window*, const std::vector<WindowIconImage>&) {
     return false;
 }
 bool WindowLost() {

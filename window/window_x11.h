@@ -8,6 +8,10 @@
 
 #include <SDL.h>
 
+#include <vector>
+
+#include "window.h"
+
 // Before SDL's video starts: puts the watch's error handler in place, so that SDL's own handler
 // (which passes every error on to the one it found) and SDL's last requests, made after SDL
 // has put that one back, reach it too. Errors about anything but the watched window go on to
@@ -35,6 +39,10 @@ bool ServerPointerInWindow(bool& inside, int& x, int& y);
 // (_NET_SUPPORTED with _NET_WM_STATE_FULLSCREEN, from a live _NET_SUPPORTING_WM_CHECK window).
 // False off X11.
 bool FullScreenRefused();
+
+// Gives the window its icon in every size (_NET_WM_ICON, which SDL sets in one size only). False
+// off X11, and when there is none to give.
+bool SetServerWindowIcons(SDL_Window* window, const std::vector<WindowIconImage>& icons);
 
 // True once the X server has said the window is gone.
 bool WindowLost();

@@ -18,9 +18,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console.h"
 #include "pc.h"
+#include "program_options.h"
 #include "terminal.h"
 
 namespace {
@@ -113,19 +115,26 @@ void Run(Options options) {
     }
 }
 
-bool Parse(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
-            options.rows = std::strcmp(argv[++i], "50") == 0 ? 50 : 25;
-        } else if (std::strcmp(argv[i], "--no-blink") == 0) {
-            options.blink = false;
-        } else if (std::strcmp(argv[i], "--no-mouse") == 0) {
-            options.mouse = false;
-        } else {
-            return false;
-        }
-    }
-    return true;
+// -1 to run, else the status to exit with.
+int Parse(int argc, char** argv, Options& options) {
+    std::vector<std::string> operands;
+    return ReadProgramOptions(
+        argc, argv,
+        "Usage: probe [--rows 25|50] [--no-blink] [--no-mouse]\n"
+        "Draws a known picture on the terminal and shows every key and mouse press it reads;\n"
+        "q ends it, t plays three tones, r switches between 25 and 50 rows.\n"
+        "  --rows 25|50  the screen's rows to start with (25)\n"
+        "  --no-blink    no blinking cell\n"
+        "  --no-mouse    as if no mouse driver were installed\n"
+        "  -h, --help    this help\n",
+        {{"--rows", true,
+          [&](const std::string& v) {
+              options.rows = v == "50" ? 50 : 25;
+              return v == "25" || v == "50";
+          }},
+         {"--no-blink", false, [&](const std::string&) { return options.blink = false, true; }},
+         {"--no-mouse", false, [&](const std::string&) { return options.mouse = false, true; }}},
+        operands);
 }
 
 }  // namespace
@@ -133,10 +142,7 @@ bool Parse(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     Options options;
-    if (!Parse(argc, argv, options)) {
-        std::fprintf(stderr, "usage: probe [--rows 25|50] [--no-blink] [--no-mouse]\n");
-        return 2;
-    }
+    if (const int status = Parse(argc, argv, options); status >= 0) return status;
     TerminalDevice device(options.mouse);
     std::string error;
     if (!device.Start(error)) {

@@ -2,8 +2,11 @@
 # The Debian package as a user gets it: scripts/package.sh builds it out of the tree (the source
 # package too); lintian, pedantic and with the informational tags, reports nothing on either
 # that debian/ does not explain; dpkg
-# installs it into this machine, where the program in /usr/games answers --version and --help
-# and man finds its page; after a purge nothing the package put on the disk is left.
+# installs it into this machine, where the program in /usr/games answers --version and --help,
+# man finds its page, the desktop entry and the metainfo validate, and every file the manual and
+# the copyright name is there; the package's own tests (debian/tests) pass under autopkgtest as
+# Debian's CI runs them, here on this machine (the null runner); after a purge nothing the
+# package put on the disk is left.
 # Skipped (77) when not root, without dpkg, or when morvanta is installed on the machine already.
 # Usage: package_test.sh SOURCE_DIR
 set -uo pipefail
@@ -81,6 +84,39 @@ page=$(man -w 6 morvanta 2>&1) || fail "man -w 6 morvanta: $page"
 if command -v appstreamcli >/dev/null 2>&1; then
     valid=$(appstreamcli validate --no-net /usr/share/metainfo/*morvanta*.metainfo.xml 2>&1) ||
         fail "appstreamcli validate: $valid"
+fi
+if command -v desktop-file-validate >/dev/null 2>&1; then
+    valid=$(desktop-file-validate /usr/share/applications/*morvanta*.desktop 2>&1)
+    [[ $? == 0 && -z "$valid" ]] || fail "desktop-file-validate: $valid"
+else
+    fail "no desktop-file-validate (scripts/setup.sh --package installs desktop-file-utils)"
+fi
+# What the manual and the copyright send the reader to is in the package: the paths they name,
+# and any of the sources' notes (NAME.md) as /usr/share/doc/morvanta/NAME.md.
+texts=$(zcat /usr/share/man/man6/morvanta.6.gz; cat /usr/share/doc/morvanta/copyright)
+for path in $(grep -oE '/usr/[A-Za-z0-9/._-]*[A-Za-z0-9]' <<<"$texts" | sort -u); do
+    [[ -e "$path" ]] || fail "the manual or the copyright names $path, which is not installed"
+done
+for note in $(grep -oE '[A-Za-z_]+\.md' <<<"$texts" | sort -u); do
+    [[ -e "/usr/share/doc/morvanta/$note" ]] || fail "the manual or the copyright names $note, which is not installed"
+done
+
+# The package's own tests, on the source package and the binary built here.
+if command -v autopkgtest >/dev/null 2>&1; then
+    # -B: the binary built here, not one built again from the source package.
+    autopkgtest -B --output-dir "$out/autopkgtest" "$out/morvanta_$version.dsc" "$deb" -- null \
+        >"$out/autopkgtest.log" 2>&1
+    status=$?
+    summary=$(cat "$out/autopkgtest/summary" 2>/dev/null)
+    for test in whole-game window; do
+        grep -qE "^$test +PASS" <<<"$summary" || fail "autopkgtest $test did not pass"
+    done
+    if [[ $status != 0 ]]; then
+        tail -n 40 "$out/autopkgtest.log"
+        fail "autopkgtest exits $status: $summary"
+    fi
+else
+    fail "no autopkgtest (scripts/setup.sh --package installs it)"
 fi
 
 dpkg_retry --purge morvanta >"$out/purge.log" || { cat "$out/purge.log"; fail "dpkg --purge"; }

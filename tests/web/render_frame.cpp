@@ -10,15 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "program_options.h"
 #include "window_font.h"
 #include "window_render.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: render_frame DUMP OUTPUT\n");
-        return 2;
-    }
-    std::ifstream in(argv[1], std::ios::binary);
+    std::vector<std::string> operands;
+    const int status = ReadProgramOptions(
+        argc, argv,
+        "Usage: render_frame DUMP OUTPUT\n"
+        "Draws a frame the page dumped with the window's renderer: 720 x 400 R, G, B, A bytes.\n"
+        "  -h, --help  this help\n",
+        {}, operands, 2, 2);
+    if (status >= 0) return status;
+    std::ifstream in(operands[0].c_str(), std::ios::binary);
     const std::string dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     int32_t h[9];
     if (dump.size() < sizeof h) {
@@ -60,7 +65,7 @@ int main(int argc, char** argv) {
         rgba.insert(rgba.end(), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
                                  static_cast<uint8_t>(p), 0xFF});
     }
-    std::ofstream out(argv[2], std::ios::binary);
+    std::ofstream out(operands[1].c_str(), std::ios::binary);
     out.write(reinterpret_cast<const char*>(rgba.data()),
               static_cast<std::streamsize>(rgba.size()));
     return out ? 0 : 1;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "scripted_run.h"
+#include "support/desktop_entry.h"
 #include "support/tmux.h"  // RunCommand
 #include "support/x_display.h"
 #include "window_render.h"
@@ -18,21 +19,6 @@ namespace {
 // Named by the program's AppStream id, as AppStream asks of a desktop application.
 const std::string kDesktopEntry = "/share/applications/" MORVANTA_APP_ID ".desktop";
 const std::string kMetainfo = "/share/metainfo/" MORVANTA_APP_ID ".metainfo.xml";
-
-// The keys of the [Desktop Entry] group.
-std::map<std::string, std::string> DesktopEntry(const std::string& text) {
-    std::map<std::string, std::string> keys;
-    std::istringstream in(text);
-    bool inGroup = false;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.front() == '[') {
-            inGroup = line == "[Desktop Entry]";
-        } else if (inGroup && line.find('=') != std::string::npos) {
-            keys[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
-        }
-    }
-    return keys;
-}
 
 // The icon drawn as the game's SVG writer writes it: rectangles and uses of groups made of
 // rectangles, in the picture's own pixels (before the aspect transform). Pixels no rectangle
@@ -83,7 +69,8 @@ class Install : public ::testing::Test {
 TEST_F(Install, TheDesktopEntryStartsTheWindowWithTheDataInTheUsersDirectory) {
     const auto text = FileBytes(prefix.Path() + kDesktopEntry);
     ASSERT_TRUE(text.has_value());
-    auto keys = DesktopEntry(*text);
+    DesktopGroups groups = ReadDesktopEntry(*text);
+    auto& keys = groups["Desktop Entry"];
     EXPECT_EQ(keys["Type"], "Application");
     EXPECT_EQ(keys["Terminal"], "false");
     EXPECT_EQ(keys["Icon"], "morvanta");
@@ -91,9 +78,30 @@ TEST_F(Install, TheDesktopEntryStartsTheWindowWithTheDataInTheUsersDirectory) {
     EXPECT_EQ(keys["TryExec"], "morvanta");
     EXPECT_FALSE(keys["Name"].empty());
     EXPECT_NE((";" + keys["Categories"]).find(";Game;"), std::string::npos) << keys["Categories"];
+    // The window's class, which ties it to the entry in docks and task bars.
+    EXPECT_EQ(keys["StartupWMClass"], MORVANTA_APP_ID);
+    // The computer as the second player and as the first, at its default level, in the
+    // entry's menu: each action named and starting the window as the entry does.
+    EXPECT_EQ(keys["Actions"], "computer;computer-first;");
+    EXPECT_EQ(groups["Desktop Action computer"]["Name"], "Play against the computer");
+    EXPECT_EQ(groups["Desktop Action computer"]["Exec"], "morvanta --window --desktop --computer");
+    EXPECT_EQ(groups["Desktop Action computer-first"]["Name"], "Let the computer move first");
+    EXPECT_EQ(groups["Desktop Action computer-first"]["Exec"],
+              "morvanta --window --desktop --computer=first");
+    // Each launch's arguments are the program's own (the version, shown after them all, is
+    // reached only when every one before it is taken).
+    for (const auto& [group, groupKeys] : groups) {
+        if (!groupKeys.count("Exec")) continue;
+        std::vector<std::string> argv = ExecWords(groupKeys.at("Exec"));
+        argv[0] = MORVANTA_BINARY;
+        argv.push_back("--version");
+        const Finished run = RunCommand(argv);
+        EXPECT_EQ(run.status, 0) << group << ": " << run.err;
+    }
     if (RunCommand({"sh", "-c", "command -v desktop-file-validate"}).status == 0) {
         const Finished valid = RunCommand({"desktop-file-validate", prefix.Path() + kDesktopEntry});
         EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+        EXPECT_EQ(valid.out + valid.err, "");
     }
 }
 

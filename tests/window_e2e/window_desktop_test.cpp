@@ -1,14 +1,20 @@
 // The real program's window on desktops of different kinds: full screen with a window manager
 // that gives it, one that does not and none at all; a desktop smaller than the picture; the
-// desktop's pointer and the game's; and what the program says when it cannot start (one line,
-// and with --desktop a message box).
+// desktop's pointer and the game's; what the desktop knows the window by (its class and icon);
+// and what the program says when it cannot start (one line, and with --desktop a message box).
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 
+#include "icon_picture.h"
+#include "support/desktop_entry.h"
+#include "support/tmux.h"  // RunCommand
 #include "support/window_game.h"
 #include "support/x_display.h"
 #include "test_names.h"
@@ -235,6 +241,89 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PointerCase{"over the window with the keyboard", true, false},
                       PointerCase{"over the window without the keyboard", true, true},
                       PointerCase{"off the window", false, false}),
+    CaseName());
+
+// ---- What the desktop knows the window by ----------------------------------------------------
+
+// The numbers of a 32-bit property as xprop prints them ("NAME = 1, 2, 3"); empty when unset.
+std::vector<unsigned long> PropertyNumbers(const std::string& display, unsigned long window,
+                                           const std::string& name) {
+    const Finished got =
+        RunCommand({"env", "DISPLAY=" + display, "xprop", "-id", std::to_string(window), "-len",
+                    "4000000", "-notype", "32c", name});
+    std::vector<unsigned long> numbers;
+    const size_t equals = got.out.find(" = ");
+    if (got.status != 0 || equals == std::string::npos) return numbers;
+    std::istringstream in(got.out.substr(equals + 3));
+    for (std::string item; std::getline(in, item, ',');) {
+        numbers.push_back(std::strtoul(item.c_str(), nullptr, 10));
+    }
+    return numbers;
+}
+
+// Each launch of the desktop entry: its own, and each of its actions.
+struct LaunchCase {
+    std::string name;
+    std::string group;  // of the entry
+};
+
+void PrintTo(const LaunchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DesktopIdentity : public WindowGameTest, public ::testing::WithParamInterface<LaunchCase> {};
+
+// Started as the entry starts it, the window's class is the entry's StartupWMClass (both of
+// WM_CLASS's names), and its icon holds every size of the game's own picture, pixel for pixel.
+TEST_P(DesktopIdentity, TheWindowCarriesTheEntrysClassAndTheGamesIcon) {
+    const LaunchCase& c = GetParam();
+    DesktopGroups entry = SourceDesktopEntry();
+    ASSERT_TRUE(entry.count(c.group)) << "no [" << c.group << "] in the entry";
+    std::vector<std::string> args = ExecWords(entry[c.group]["Exec"]);
+    ASSERT_FALSE(args.empty());
+    EXPECT_EQ(args[0], "morvanta");
+    args.erase(args.begin());
+    ASSERT_NO_FATAL_FAILURE(Start(args, "", {"XDG_DATA_HOME=" + directory}));
+    const std::string wanted = entry["Desktop Entry"]["StartupWMClass"];
+    EXPECT_EQ(wanted, MORVANTA_APP_ID);
+    const Finished wmClass = RunCommand({"env", "DISPLAY=" + server->Display(), "xprop", "-id",
+                                         std::to_string(window), "WM_CLASS"});
+    EXPECT_EQ(wmClass.out, "WM_CLASS(STRING) = \"" + wanted + "\", \"" + wanted + "\"\n");
+
+    const std::vector<unsigned long> icon =
+        PropertyNumbers(server->Display(), window, "_NET_WM_ICON");
+    const IconPicture picture = TitleComputerPicture(atlas);
+    std::map<int, std::vector<uint32_t>> sizes;
+    for (size_t at = 0; at + 2 <= icon.size();) {
+        const size_t width = icon[at], height = icon[at + 1];
+        ASSERT_EQ(width, height) << "an icon of " << width << " x " << height;
+        ASSERT_LE(at + 2 + width * height, icon.size()) << "the icon's pixels end short";
+        sizes[static_cast<int>(width)].assign(
+            icon.begin() + static_cast<long>(at) + 2,
+            icon.begin() + static_cast<long>(at + 2 + width * width));
+        at += 2 + width * height;
+    }
+    std::vector<int> shown, drawn(std::begin(kWindowIconSizes), std::end(kWindowIconSizes));
+    for (const auto& [size, pixels] : sizes) shown.push_back(size);
+    EXPECT_EQ(shown, drawn);
+    for (const auto& [size, pixels] : sizes) {
+        const std::vector<uint32_t> want = IconPixels(picture, size);
+        long differ = 0;
+        for (size_t i = 0; i < want.size(); ++i) differ += pixels[i] != want[i];
+        EXPECT_EQ(differ, 0) << "of the " << size << " x " << size << " icon's pixels";
+        // Clear in the corners above the monitor, opaque in the middle of its screen.
+        EXPECT_EQ(pixels[0] >> 24, 0u) << size;
+        EXPECT_EQ(pixels[static_cast<size_t>(size) * size / 4 + size / 2] >> 24, 0xFFu) << size;
+    }
+    ASSERT_TRUE(x->AskToClose(window));
+    ASSERT_TRUE(EndsWith(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Launches, DesktopIdentity,
+    ::testing::Values(LaunchCase{"the entry", "Desktop Entry"},
+                      LaunchCase{"against the computer", "Desktop Action computer"},
+                      LaunchCase{"the computer first", "Desktop Action computer-first"}),
     CaseName());
 
 // ---- What the program says when it cannot start -----------------------------------------------

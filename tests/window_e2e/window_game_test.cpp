@@ -12,6 +12,7 @@
 #include <string>
 
 #include "end_signals.h"
+#include "support/desktop_entry.h"
 #include "support/x_display.h"
 #include "test_names.h"
 
@@ -172,16 +173,9 @@ class DesktopStart : public WindowGameTest, public ::testing::WithParamInterface
 
 // The arguments of the entry's Exec line (after the program's name).
 std::vector<std::string> ExecArguments() {
-    std::ifstream in(MORVANTA_SOURCE_DIR "/packaging/" MORVANTA_APP_ID ".desktop");
-    std::vector<std::string> args;
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("Exec=", 0) != 0) continue;
-        std::istringstream words(line.substr(5));
-        std::string word;
-        words >> word;  // the program
-        while (words >> word) args.push_back(word);
-    }
-    return args;
+    std::vector<std::string> words = ExecWords(SourceDesktopEntry()["Desktop Entry"]["Exec"]);
+    if (!words.empty()) words.erase(words.begin());
+    return words;
 }
 
 TEST_P(DesktopStart, KeepsTheDataFilesInTheUsersDataDirectory) {
