@@ -74,8 +74,10 @@ struct Device {
     virtual void Wait(double deadline, bool idle, InputSink& sink) = 0;
 
     // Sound: a square wave of `frequency` Hz starting at `start` on the device clock, lasting
-    // `seconds`. Tones arrive in order and never overlap; the device may delay all audio by a
-    // fixed latency so that back-to-back tones join without a gap.
+    // `seconds`. Tones arrive in order and never overlap, each as soon as the game asks for it
+    // (while the one before it still sounds, its start that one's exact end): the device queues
+    // it on its audio clock, where a tone that joins the one before it follows it exactly, and
+    // may delay all audio by a fixed latency.
     virtual void Tone(double start, double frequency, double seconds) = 0;
     // Stops every tone that is sounding or scheduled.
     virtual void Silence() = 0;

@@ -33,6 +33,9 @@ struct Machine : InputSink {
     // Counts the mouse events the driver took: a poll that pumped one must let the game look
     // at the driver before anything sleeps.
     unsigned mouseEvents = 0;
+    // How far past its deadline the last timed wait ended (the host woke the PC late), until
+    // the PC next waits: the speaker does not count that time as the game's.
+    double wokeLate = 0;
 
     std::vector<std::string> exitNotes;
 

@@ -83,6 +83,7 @@ void Machine::Pump() {
 
 void Machine::WaitIdle() {
     if (!device) return;
+    wokeLate = 0;
     Present();
     double deadline = video.HasBlinkingCell() ? NextBlinkEdge(device->Now()) : kNever;
     device->Wait(deadline, true, *this);
@@ -91,13 +92,16 @@ void Machine::WaitIdle() {
 
 void Machine::WaitUntil(double deadline) {
     if (!device) return;
+    bool waited = false;
     while (device->Now() < deadline) {
+        waited = true;
         Present();
         double until = deadline;
         if (video.HasBlinkingCell()) until = std::min(until, NextBlinkEdge(device->Now()));
         device->Wait(until, false, *this);
         ThrowIfStopped();
     }
+    if (waited) wokeLate = device->Now() - deadline;
 }
 
 bool Machine::Changed(const Frame& frame) const {
@@ -158,6 +162,7 @@ void Machine::PowerOn() {
     displayChanged_ = false;
     presented_ = false;
     mouseEvents = 0;
+    wokeLate = 0;
     ResetDataFiles();
 }
 

@@ -4,8 +4,10 @@
 
 class Speaker {
   public:
-    // When a tone asked for at `now` can start.
-    double StartFor(double now) const { return now > end_ ? now : end_; }
+    // When a tone asked for at `now` can start. `late` is how late the host woke the PC from
+    // its last wait: that time is the host's, not the game's, so a tone asked for right after
+    // such a wake still joins the one before it when the game itself asked in time.
+    double StartFor(double now, double late = 0) const { return now - late > end_ ? now : end_; }
     // A tone from `start` lasting `seconds` has been handed to the device.
     void Started(double start, double seconds) { end_ = start + seconds; }
     void Reset() { end_ = 0; }

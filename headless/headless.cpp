@@ -197,12 +197,12 @@ void HeadlessDevice::Wait(double deadline, bool idle, InputSink& sink) {
     if (!timedEvents_.empty()) next = std::min(next, timedEvents_.front().time);
     if (tooSmallUntil_ > now_) next = std::min(next, tooSmallUntil_);
     if (next == kNever) throw ScriptEnded{};
-    now_ = std::min(next, timeLimit_);
+    now_ = std::min(next + (idle ? 0 : wakeLate_), timeLimit_);
     DeliverDue(sink);
 }
 
 void HeadlessDevice::Tone(double start, double frequency, double seconds) {
-    tones_.push_back(LoggedTone{start, frequency, seconds});
+    tones_.push_back(LoggedTone{start, frequency, seconds, now_});
 }
 
 void HeadlessDevice::Silence() {

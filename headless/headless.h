@@ -25,6 +25,7 @@ struct LoggedTone {
     double start;      // seconds on the virtual clock
     double frequency;  // Hz
     double seconds;
+    double handed;  // when the device got it (virtual clock)
     double Ticks() const;
 };
 
@@ -66,6 +67,8 @@ class HeadlessDevice : public Device {
     // The virtual time (seconds) at which the clock stops and every wait throws ScriptEnded.
     static constexpr double kDefaultTimeLimit = 3600;
     void SetTimeLimit(double seconds) { timeLimit_ = seconds; }
+    // Every wait for time ends this late (a busy host that wakes the PC late).
+    void SetWakeLate(double seconds) { wakeLate_ = seconds; }
 
     // ---- Observation ----
     const std::vector<LoggedTone>& Tones() const { return tones_; }
@@ -110,6 +113,7 @@ class HeadlessDevice : public Device {
     double tooSmallUntil_ = -1;
     bool shrunk_ = false;
     double timeLimit_ = kDefaultTimeLimit;
+    double wakeLate_ = 0;
     std::vector<LoggedTone> tones_;
     int presents_ = 0;
     int silences_ = 0;

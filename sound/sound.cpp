@@ -96,12 +96,15 @@ void AudioOutput::Shutdown() {
     available_ = false;
 }
 
-bool AudioOutput::Open(double now) {
+bool AudioOutput::Open() {
     SDL_AudioSpec want{};
     want.freq = 48000;
     want.format = AUDIO_F32SYS;
     want.channels = 1;
-    want.samples = 1024;
+    // 20 ms: a back end that sleeps a buffer's time in whole milliseconds (SDL's disk writer)
+    // then keeps the card's time instead of running ahead of the device clock, which would eat
+    // into the latency until a series of tones ran dry.
+    want.samples = 960;
     want.callback = &AudioOutput::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};
@@ -120,8 +123,6 @@ bool AudioOutput::Open(double now) {
         return false;
     }
     wave_ = SquareWave(have.freq);
-    baseTime_ = now;
-    baseSample_ = 0;
     SDL_PauseAudioDevice(device_, 0);
     return true;
 }
@@ -136,20 +137,26 @@ void AudioOutput::Close() {
 }
 
 void AudioOutput::Tone(double start, double frequency, double seconds, double now) {
-    if (!available_ || (device_ == 0 && !Open(now))) return;
+    if (!available_ || (device_ == 0 && !Open())) return;
     std::lock_guard<std::mutex> lock(mutex_);
-    int rate = wave_.Rate();
-    if (wave_.Quiet()) {
-        // Nothing queued: anchor the device clock to the audio timeline afresh, so that the
-        // two clocks never drift apart while tones play back to back.
-        baseTime_ = now;
-        baseSample_ = wave_.Position() + static_cast<int64_t>(kLatency * rate);
+    const double rate = wave_.Rate();
+    double from;  // the tone's first sample, with the fraction the rounding left
+    if (!wave_.Pending()) {
+        // Nothing left to play: the audio timeline is anchored to the device clock afresh,
+        // `kLatency` ahead of what the card has been given.
+        offset_ = static_cast<double>(wave_.Position()) / rate + kLatency - now;
+        from = (std::max(start, now) + offset_) * rate;
+    } else if (start == endTime_) {
+        // Joins the one before it where that one ends, sample for sample, whatever the clocks
+        // have drifted meanwhile. (The PC hands the exact end of the one before as the start.)
+        from = endSample_;
+    } else {
+        from = std::max(endSample_, (start + offset_) * rate);  // a gap the game made
     }
-    auto sample = [&](double t) {
-        return baseSample_ + static_cast<int64_t>(std::llround((t - baseTime_) * rate));
-    };
-    wave_.Add(sample(start), sample(start + seconds), PcTimerFrequency(frequency));
-    closeTime_ = start + seconds + kLatency + 1.0;
+    endTime_ = start + seconds;
+    endSample_ = from + seconds * rate;
+    wave_.Add(std::llround(from), std::llround(endSample_), PcTimerFrequency(frequency));
+    closeTime_ = endSample_ / rate - offset_ + 1.0;
 }
 
 void AudioOutput::Silence(double now) {

@@ -23,6 +23,8 @@ class SquareWave {
     int64_t Position() const { return position_; }
     // Nothing sounds or waits to sound.
     bool Quiet() const { return tones_.empty() && level_ == 0.0; }
+    // A tone is still to be played, in whole or in part.
+    bool Pending() const { return !tones_.empty() && tones_.back().end > position_; }
     int Rate() const { return rate_; }
 
   private:
@@ -50,8 +52,10 @@ class AudioOutput {
     void Init();
     void Shutdown();
 
-    // A tone on the device clock (`now` is that clock's present), played `kLatency` seconds
-    // late so that back-to-back tones join without a gap.
+    // A tone on the device clock (`now` is that clock's present), queued on the audio
+    // timeline: a tone that starts where the one before it ends follows it sample for sample,
+    // one after a gap keeps the gap, and the first of a series plays `kLatency` seconds late so
+    // that the tones handed over while it sounds can join it.
     void Tone(double start, double frequency, double seconds, double now);
     void Silence(double now);
     // Stops at once and closes the audio device (the program is being suspended).
@@ -65,7 +69,7 @@ class AudioOutput {
     static constexpr double kLatency = 0.06;
 
   private:
-    bool Open(double now);
+    bool Open();
     void Close();
     static void Callback(void* self, unsigned char* stream, int length);
 
@@ -73,7 +77,8 @@ class AudioOutput {
     uint32_t device_ = 0;
     std::mutex mutex_;  // guards wave_ between the game and SDL's audio thread
     SquareWave wave_{48000};
-    double baseTime_ = 0;  // the device-clock time of sample baseSample_
-    int64_t baseSample_ = 0;
+    double offset_ = 0;   // audio timeline seconds minus device-clock seconds, set for a series
+    double endTime_ = 0;  // the last tone's end on the device clock, and on the audio timeline
+    double endSample_ = 0;
     double closeTime_ = 1e300;
 };

@@ -58,3 +58,32 @@ TEST_F(ConsoleSpeaker, EndProgramSilencesAndUnwinds) {
     EXPECT_EQ(exitStatus, 7);
     EXPECT_EQ(device.SilenceCount(), 1);
 }
+
+TEST_F(ConsoleSpeaker, EachToneReachesTheDeviceWhileTheOneBeforeItSounds) {
+    for (int i = 0; i < 4; ++i) PlayTone(500 + 100 * i, 0.5);
+    ASSERT_EQ(Tones().size(), 4u);
+    EXPECT_EQ(Tones()[0].handed, 0);
+    // Handed over as soon as asked for: when the one before it started, not when it ends.
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_DOUBLE_EQ(Tones()[i].handed, Tones()[i - 1].start) << "tone " << i;
+        EXPECT_LT(Tones()[i].handed, Tones()[i].start) << "tone " << i;
+    }
+}
+
+// The host wakes every timed wait late, by more than a whole short tone: a series still joins
+// (the game asked for each tone in time), a pause the game makes still parts two tones.
+TEST_F(ConsoleSpeaker, ASeriesStaysJoinedWhenTheHostWakesThePcLate) {
+    device.SetWakeLate(0.03);
+    for (int i = 0; i < 20; ++i) PlayTone(1000 + 10 * i, 0.15);  // some 8 ms each
+    ASSERT_EQ(Tones().size(), 20u);
+    for (int i = 1; i < 20; ++i) {
+        EXPECT_EQ(Tones()[i].start, Tones()[i - 1].start + Tones()[i - 1].seconds) << "tone " << i;
+    }
+    // The PC catches up: the series ends where its durations put it, and the game goes on
+    // once the host has woken it from the last tone's wait.
+    EXPECT_NEAR(Tones()[19].start, 19 * 0.15 * kSecondsPerTick, 1e-12);
+    const double paused = device.Now();
+    WaitMilliseconds(100);
+    PlayTone(800, 1);
+    EXPECT_DOUBLE_EQ(Tones()[20].start, paused + 0.1 + 0.03);
+}

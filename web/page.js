@@ -54,7 +54,9 @@ var Module = (function() {
     // ---- Sound: started by the first key or click (browsers refuse earlier).
     var audio = null;
     var latency = 0.05;
-    var audioBase = 0, deviceBase = 0, deviceEnd = 0;
+    // The audio clock minus the device clock for the series playing; where the last tone handed
+    // over stops on the audio clock, and where it ends on the device clock.
+    var audioOffset = 0, audioEnd = 0, deviceEnd = -1;
     var voices = [];
     function startAudio() {
         if (audio) return;
@@ -220,19 +222,26 @@ var Module = (function() {
             }
             return 0;
         },
-        // A tone at `start` on the device clock (now is `now`): back-to-back tones join, the
-        // timeline anchored afresh when nothing is queued. Before audio has started, nothing.
+        // A tone at `start` on the device clock (now is `now`), queued on the audio clock: one
+        // that starts where the one before it ends starts exactly where that one stops, one after
+        // a gap keeps the gap, and a series is anchored afresh only when nothing is left to play.
+        // The PC hands a tone over while the one before it sounds. Before audio has started,
+        // nothing.
         webTone: function(now, start, frequency, seconds) {
             if (!audio || audio.state === 'closed') return;
-            // The timeline is anchored afresh only when nothing is left on it to play: the PC
-            // hands a tone over as the one before it ends, which the audio plays `latency` later.
-            if (audio.currentTime >= audioBase + (deviceEnd - deviceBase)) {
-                deviceBase = now;
-                audioBase = audio.currentTime + latency;
+            var begin;
+            if (audio.currentTime >= audioEnd) {
+                audioOffset = audio.currentTime + latency - now;
+                begin = Math.max(start, now) + audioOffset;
+            } else if (start === deviceEnd) {
+                begin = audioEnd;
+            } else {
+                begin = Math.max(audioEnd, start + audioOffset);
             }
-            deviceEnd = Math.max(deviceEnd, start + seconds);
+            audioEnd = begin + seconds;
+            deviceEnd = start + seconds;
+            // A rest keeps its place on the timeline but sounds nothing.
             if (!(frequency > 0) || !(seconds > 0)) return;
-            var begin = audioBase + (start - deviceBase);
             var oscillator = audio.createOscillator();
             var gain = audio.createGain();
             oscillator.type = 'square';
@@ -241,7 +250,7 @@ var Module = (function() {
             oscillator.connect(gain);
             gain.connect(audio.destination);
             oscillator.start(begin);
-            oscillator.stop(begin + seconds);
+            oscillator.stop(audioEnd);
             voices.push(oscillator);
             oscillator.onended = function() {
                 var i = voices.indexOf(oscillator);
@@ -249,7 +258,8 @@ var Module = (function() {
             };
         },
         webSilence: function() {
-            deviceEnd = deviceBase;
+            audioEnd = 0;
+            deviceEnd = -1;
             voices.forEach(function(oscillator) {
                 try {
                     oscillator.stop();

@@ -105,3 +105,72 @@ test('tones as the PC timer makes them, only once a key has been pressed', async
     assert.deepEqual(page.errors, []);
     await page.close();
 });
+
+// The main thread kept busy `busy` ms out of every `every`, between the program's own tasks.
+function busyPage(busy, every) {
+    setInterval(() => {
+        const end = performance.now() + busy;
+        while (performance.now() < end) {}
+    }, every);
+}
+
+test('the winner fanfare reaches Web Audio back to back on a busy page', async () => {
+    const page = await web.open(session, '?no-mouse',
+                                {before: (p) => p.evaluateOnNewDocument(recordingAudio)});
+    await web.toOptionsMenu(page);
+    await web.press(page, 'a');
+    await web.waitForText(page, '1ST PLAYER\'S NAME');
+    await web.type(page, 'ann');
+    await web.press(page, 'Enter');
+    await web.waitForText(page, '2ND PLAYER\'S NAME');
+    await web.type(page, 'bob');
+    await web.press(page, 'Enter');
+    await web.waitForText(page, 'ENTER A SELECTION');
+    const landing = timer(12000);
+    const landings = () => page.evaluate((f) => window.audioRecord.tones.filter(
+        (t) => Math.abs(t.frequency - f) < 1e-6).length, landing);
+    // A in turn with B: the first player's four in column A at the seventh move, made with the
+    // page's thread busy.
+    for (const [i, column] of ['a', 'b', 'a', 'b', 'a', 'b', 'a'].entries()) {
+        if (i === 6) await page.evaluate(busyPage, 20, 30);
+        await web.press(page, column, 'Enter');
+        await page.waitForFunction((f, n) => window.audioRecord.tones.filter(
+            (t) => Math.abs(t.frequency - f) < 1e-6).length > n, {timeout: 20000}, landing, i);
+        if (i < 6) await web.waitForText(page, 'ENTER A SELECTION');
+    }
+    assert.equal(await landings(), 7);
+    const fanfare = [];
+    for (let sweep = 0; sweep < 3; ++sweep) {
+        for (let f = 550; f <= 2000; f += 10) fanfare.push(f);
+    }
+    // The last landing tone and every tone handed over after it.
+    await page.evaluate(() => {
+        window.sinceLanding = (f) => {
+            const tones = window.audioRecord.tones;
+            return tones.slice(tones.findLastIndex((t) => Math.abs(t.frequency - f) < 1e-6));
+        };
+    });
+    await page.waitForFunction((f, n) => window.sinceLanding(f).length >= n, {timeout: 30000},
+                               landing, fanfare.length + 1);
+    const tones = (await page.evaluate((f) => window.sinceLanding(f), landing))
+                      .slice(0, fanfare.length + 1);
+    // The landing tone, then the fanfare: each tone its PC duration, each one starting exactly
+    // where the one before it stops on the audio clock.
+    const planned = [[landing, 2], ...fanfare.map((f) => [timer(f), 300 / f])];
+    let hole = 0, overlap = 0;
+    tones.forEach((tone, i) => {
+        const [frequency, ticks] = planned[i];
+        assert.ok(Math.abs(tone.frequency - frequency) < 1e-6, `tone ${i}: ${tone.frequency} Hz`);
+        assert.ok(Math.abs(tone.stop - tone.start - ticks * tick) < 1e-9, `tone ${i}'s length`);
+        if (i === 0) return;
+        hole = Math.max(hole, tone.start - tones[i - 1].stop);
+        overlap = Math.max(overlap, tones[i - 1].stop - tone.start);
+    });
+    console.log(`largest hole ${(hole * 1000).toFixed(3)} ms, largest overlap ` +
+                `${(overlap * 1000).toFixed(3)} ms`);
+    tones.slice(1).forEach((tone, i) => {
+        assert.equal(tone.start, tones[i].stop, `tone ${i + 1} starts where tone ${i} stops`);
+    });
+    assert.deepEqual(page.errors, []);
+    await page.close();
+});

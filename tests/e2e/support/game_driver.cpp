@@ -192,9 +192,23 @@ bool CompletesLine(const BoardModel& board, int column, int row) {
 
 // ---- GameDriver ----
 
+namespace {
+
+std::vector<std::string> WithEnvironment(const std::vector<std::string>& environment,
+                                         std::vector<std::string> argv) {
+    if (environment.empty()) return argv;
+    std::vector<std::string> command = {"env"};
+    command.insert(command.end(), environment.begin(), environment.end());
+    command.insert(command.end(), argv.begin(), argv.end());
+    return command;
+}
+
+}  // namespace
+
 GameDriver::GameDriver(std::vector<std::string> args, const std::string& directory, Shell shell,
-                       const std::string& term)
-    : pane(Morvanta(std::move(args)), kPaneColumns, kPaneRows, term, "C.UTF-8", directory, shell) {}
+                       const std::string& term, const std::vector<std::string>& environment)
+    : pane(WithEnvironment(environment, Morvanta(std::move(args))), kPaneColumns, kPaneRows, term,
+           "C.UTF-8", directory, shell) {}
 
 GameScreen GameDriver::Screen(int screenRows) {
     return GameScreen(pane.Cells(), screenRows);

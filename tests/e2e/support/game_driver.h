@@ -116,8 +116,10 @@ enum class Choose { Keys, Letter, Click };  // letter + Enter; letter alone; cli
 
 class GameDriver {
   public:
+    // `environment`: variables ("NAME=value") the program gets beside the pane's own.
     explicit GameDriver(std::vector<std::string> args = {}, const std::string& directory = "",
-                        Shell shell = Shell::Plain, const std::string& term = "xterm-256color");
+                        Shell shell = Shell::Plain, const std::string& term = "xterm-256color",
+                        const std::vector<std::string>& environment = {});
 
     TmuxPane pane;
     BoardModel board;
