@@ -3,11 +3,15 @@
 //
 //   pictures [--font-dir DIR] screens DIR   title.bmp, board.bmp, winner.bmp into DIR
 //   pictures [--font-dir DIR] icon FILE     the computer picture of the title as an SVG icon
+//   pictures [--font-dir DIR] png SIZE FILE the same picture as a square PNG of SIZE pixels
 //
 // scripts/screenshots.sh turns the screens into the README's PNG files; the build makes the
-// icon that `cmake --install` puts into the icon theme.
+// icon that `cmake --install` puts into the icon theme, and the browser build the icons of the
+// installed page.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -16,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "png.h"
 #include "scripted_run.h"
 #include "window_render.h"
 
@@ -179,20 +184,89 @@ std::string IconSvg(const Pixels& p, int width, int height) {
     return svg.str();
 }
 
-bool WriteIcon(const GlyphAtlas& atlas, const std::string& path) {
+constexpr int kIconWidth = (kIconRight - kIconLeft + 1) * kCellWidth;
+constexpr int kIconHeight = (kIconBottom - kIconTop + 1) * kCellHeight;
+
+// The computer picture of the title, the black around it clear.
+Pixels IconPicture(const GlyphAtlas& atlas) {
     const Pixels screen = RunToScreen(kScreens[0].script, false).Render(atlas, true, false);
-    const int width = (kIconRight - kIconLeft + 1) * kCellWidth;
-    const int height = (kIconBottom - kIconTop + 1) * kCellHeight;
     Pixels crop;
-    for (int y = 0; y < height; ++y) {
+    for (int y = 0; y < kIconHeight; ++y) {
         const auto at = screen.begin() +
                         static_cast<long>((kIconTop - 1) * kCellHeight + y) * kPictureWidth +
                         (kIconLeft - 1) * kCellWidth;
-        crop.insert(crop.end(), at, at + width);
+        crop.insert(crop.end(), at, at + kIconWidth);
     }
-    ClearOutside(crop, width, height);
+    ClearOutside(crop, kIconWidth, kIconHeight);
+    return crop;
+}
+
+// The picture in a square of `size` pixels, centred at the monitor's aspect as the SVG has it.
+// Larger than the picture, each pixel of the square is the picture's pixel nearest to it (as the
+// picture is shown, and as the SVG is drawn); smaller, the mean of the picture's pixels under
+// it, weighted by how much of them it covers. Clear pixels and the square beyond the picture
+// are transparent.
+std::vector<uint8_t> SquareRgba(const Pixels& p, int size) {
+    const double tall = kIconHeight * kPixelAspect;
+    const double side = std::max<double>(kIconWidth, tall);
+    const double step = side / size;  // the square's pixel in the view's units
+    const double left = (side - kIconWidth) / 2, top = (side - tall) / 2;
+    std::vector<uint8_t> rgba(static_cast<std::size_t>(size) * size * 4, 0);
+    for (int ty = 0; ty < size; ++ty) {
+        const double y0 = (ty * step - top) / kPixelAspect,
+                     y1 = ((ty + 1) * step - top) / kPixelAspect;
+        for (int tx = 0; tx < size; ++tx) {
+            const double x0 = tx * step - left, x1 = (tx + 1) * step - left;
+            uint8_t* out = &rgba[(static_cast<std::size_t>(ty) * size + tx) * 4];
+            if (step <= 1) {
+                const int x = static_cast<int>(std::floor((x0 + x1) / 2));
+                const int y = static_cast<int>(std::floor((y0 + y1) / 2));
+                if (x < 0 || y < 0 || x >= kIconWidth || y >= kIconHeight) continue;
+                const uint32_t c = p[static_cast<std::size_t>(y) * kIconWidth + x];
+                if (c == kClear) continue;
+                out[0] = (c >> 16) & 0xFF, out[1] = (c >> 8) & 0xFF, out[2] = c & 0xFF;
+                out[3] = 0xFF;
+                continue;
+            }
+            double sum[3] = {0, 0, 0}, cover = 0;
+            for (int y = std::max(0, static_cast<int>(y0)); y < kIconHeight && y < y1; ++y) {
+                const double wy = std::min<double>(y + 1, y1) - std::max<double>(y, y0);
+                for (int x = std::max(0, static_cast<int>(x0)); x < kIconWidth && x < x1; ++x) {
+                    const double w = wy * (std::min<double>(x + 1, x1) - std::max<double>(x, x0));
+                    const uint32_t c = p[static_cast<std::size_t>(y) * kIconWidth + x];
+                    if (w <= 0 || c == kClear) continue;
+                    sum[0] += w * ((c >> 16) & 0xFF), sum[1] += w * ((c >> 8) & 0xFF);
+                    sum[2] += w * (c & 0xFF), cover += w;
+                }
+            }
+            if (cover <= 0) continue;
+            for (int k = 0; k < 3; ++k) out[k] = static_cast<uint8_t>(sum[k] / cover + 0.5);
+            out[3] =
+                static_cast<uint8_t>(std::min(255.0, 255 * cover / ((x1 - x0) * (y1 - y0)) + 0.5));
+        }
+    }
+    return rgba;
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out << IconSvg(crop, width, height);
+    out << bytes;
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "pictures: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool WritePngIcon(const GlyphAtlas& atlas, int size, const std::string& path) {
+    return WriteFile(path, PngOfRgba(SquareRgba(IconPicture(atlas), size), size, size));
+}
+
+bool WriteIcon(const GlyphAtlas& atlas, const std::string& path) {
+    const Pixels crop = IconPicture(atlas);
+    std::ofstream out(path, std::ios::binary);
+    out << IconSvg(crop, kIconWidth, kIconHeight);
     out.close();
     if (!out) {
         std::fprintf(stderr, "pictures: cannot write %s\n", path.c_str());
@@ -223,11 +297,15 @@ int main(int argc, char** argv) {
         fontDir = argv[i + 1];
         i += 2;
     }
-    if (argc - i != 2 ||
-        (std::strcmp(argv[i], "screens") != 0 && std::strcmp(argv[i], "icon") != 0)) {
+    const bool png = argc - i == 3 && std::strcmp(argv[i], "png") == 0;
+    const int size = png ? std::atoi(argv[i + 1]) : 0;
+    if (png ? size < 16 || size > 4096
+            : argc - i != 2 ||
+                  (std::strcmp(argv[i], "screens") != 0 && std::strcmp(argv[i], "icon") != 0)) {
         std::fprintf(stderr,
                      "Usage: pictures [--font-dir DIR] screens DIR\n"
-                     "       pictures [--font-dir DIR] icon FILE.svg\n");
+                     "       pictures [--font-dir DIR] icon FILE.svg\n"
+                     "       pictures [--font-dir DIR] png SIZE FILE.png   (SIZE 16..4096)\n");
         return 2;
     }
     GlyphAtlas atlas;
@@ -236,7 +314,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pictures: %s\n", error.c_str());
         return 1;
     }
-    const bool ok = std::strcmp(argv[i], "screens") == 0 ? WriteScreens(atlas, argv[i + 1])
-                                                         : WriteIcon(atlas, argv[i + 1]);
+    const bool ok = png                                    ? WritePngIcon(atlas, size, argv[i + 2])
+                    : std::strcmp(argv[i], "screens") == 0 ? WriteScreens(atlas, argv[i + 1])
+                                                           : WriteIcon(atlas, argv[i + 1]);
     return ok ? 0 : 1;
 }
