@@ -100,9 +100,7 @@
         part.addEventListener('toggle', function() {
             window.dispatchEvent(new Event('resize'));
         });
-        part.querySelector('summary').addEventListener('click', function() {
-            setTimeout(backToTheGame, 0);
-        });
+        part.querySelector('summary').addEventListener('click', backToTheGame);
     });
 
     showAddress();
