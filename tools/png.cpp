@@ -3,6 +3,7 @@
 #include "png.h"
 
 #include <array>
+#include <map>
 #include <vector>
 
 namespace {
@@ -158,19 +159,45 @@ std::string Zlib(const std::string& data) {
 }  // namespace
 
 std::string PngOfRgba(const std::vector<uint8_t>& rgba, int width, int height) {
+    // A picture of at most 256 colours goes as a palette and one byte a pixel.
+    const auto colourAt = [&](std::size_t i) {
+        return (uint32_t{rgba[i]} << 24) | (uint32_t{rgba[i + 1]} << 16) |
+               (uint32_t{rgba[i + 2]} << 8) | rgba[i + 3];
+    };
+    std::map<uint32_t, int> colours;
+    for (std::size_t i = 0; i + 3 < rgba.size() && colours.size() <= 256; i += 4) {
+        colours.emplace(colourAt(i), static_cast<int>(colours.size()));
+    }
+    const bool palette = colours.size() <= 256;
     std::string rows;
-    const std::size_t stride = static_cast<std::size_t>(width) * 4;
     for (int y = 0; y < height; ++y) {
         rows += '\0';
-        rows.append(reinterpret_cast<const char*>(rgba.data()) + y * stride, stride);
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 4;
+            if (palette) {
+                rows += static_cast<char>(colours[colourAt(at)]);
+            } else {
+                rows.append(reinterpret_cast<const char*>(&rgba[at]), 4);
+            }
+        }
     }
     std::string header;
     PutWord(header, static_cast<uint32_t>(width));
     PutWord(header, static_cast<uint32_t>(height));
-    header +=
-        std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, no filter, no interlace
+    // 8 bits, a palette or RGBA, deflate, no filter, no interlace.
+    header += std::string(palette ? "\x08\x03\x00\x00\x00" : "\x08\x06\x00\x00\x00", 5);
     std::string out = "\x89PNG\r\n\x1a\n";
     PutChunk(out, "IHDR", header);
+    if (palette) {
+        std::string entries(colours.size() * 3, '\0'), alphas(colours.size(), '\0');
+        for (const auto& [c, index] : colours) {
+            for (int k = 0; k < 3; ++k)
+                entries[index * 3 + k] = static_cast<char>(c >> (24 - 8 * k));
+            alphas[index] = static_cast<char>(c & 0xFF);
+        }
+        PutChunk(out, "PLTE", entries);
+        PutChunk(out, "tRNS", alphas);
+    }
     PutChunk(out, "IDAT", Zlib(rows));
     PutChunk(out, "IEND", "");
     return out;

@@ -1,5 +1,6 @@
-// A PNG file of RGBA pixels, written without a library: the pixel rows in one zlib stream, a
-// fixed-Huffman deflate block of the longest earlier matches.
+// A PNG file of RGBA pixels, written without a library: a palette where the picture has at most
+// 256 colours, the pixel rows in one zlib stream, a fixed-Huffman deflate block of the longest
+// earlier matches.
 #pragma once
 
 #include <cstdint>
