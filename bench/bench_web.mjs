@@ -10,7 +10,7 @@ import {createHash} from 'node:crypto';
 import {createServer} from 'node:http';
 import {readFileSync, readdirSync, statSync} from 'node:fs';
 import {extname, join} from 'node:path';
-import {gzipSync} from 'node:zlib';
+import {brotliCompressSync, constants, gzipSync} from 'node:zlib';
 
 import puppeteer from 'puppeteer-core';
 
@@ -26,17 +26,27 @@ const sw = readFileSync(join(site, 'sw.js'), 'utf8');
 const siteFiles = [...sw.matchAll(/'([^']+)': '[0-9a-f]{64}'/g)].map((m) => m[1]).concat('sw.js');
 const pageFiles = ['index.html', 'page.js', 'controls.js', 'morvanta.js', 'morvanta.wasm'];
 console.log('Bytes of the site (the page\'s own files first):');
-let raw = 0, gz = 0;
+// Brotli as hosts that offer it send it (browsers take it over https only).
+const brotli = (bytes) => brotliCompressSync(bytes, {params: {[constants.BROTLI_PARAM_QUALITY]: 11}}).length;
+let raw = 0, gz = 0, br = 0, allGz = 0, allBr = 0;
 for (const file of siteFiles) {
     const bytes = readFileSync(join(site, file));
-    const zipped = gzipSync(bytes, {level: 9}).length;
+    const zipped = file.endsWith('.png') ? bytes.length : gzipSync(bytes, {level: 9}).length;
+    const brotlied = file.endsWith('.png') ? bytes.length : brotli(bytes);
     if (pageFiles.includes(file)) {
         raw += bytes.length;
         gz += zipped;
+        br += brotlied;
     }
-    console.log(`  ${file.padEnd(22)} ${kb(bytes.length).padStart(10)} ${kb(zipped).padStart(10)} gzipped`);
+    allGz += zipped;
+    allBr += brotlied;
+    console.log(`  ${file.padEnd(22)} ${kb(bytes.length).padStart(10)} ${kb(zipped).padStart(10)} gzipped ` +
+                `${kb(brotlied).padStart(10)} brotli`);
 }
-console.log(`  ${'the page\'s files'.padEnd(22)} ${kb(raw).padStart(10)} ${kb(gz).padStart(10)} gzipped`);
+console.log(`  ${'the page\'s files'.padEnd(22)} ${kb(raw).padStart(10)} ${kb(gz).padStart(10)} gzipped ` +
+            `${kb(br).padStart(10)} brotli`);
+console.log(`  ${'every file'.padEnd(22)} ${''.padStart(10)} ${kb(allGz).padStart(10)} gzipped ` +
+            `${kb(allBr).padStart(10)} brotli (the PNGs as they are)`);
 
 // A static host: every file with its type, gzipped where the browser takes it (but the PNGs,
 // compressed already), an ETag and Cache-Control: no-cache (the browser asks again each time, a
@@ -292,12 +302,13 @@ for (const [width, height] of [[360, 640], [390, 844], [640, 360], [768, 1024], 
         const h = Math.max(0, Math.min(c.bottom, s.bottom, innerHeight) - Math.max(c.top, s.top, 0));
         const boxWidth = Math.min(s.width, s.height * 4 / 3);
         return {page: w * h / (innerWidth * innerHeight), box: w * h / (boxWidth * boxWidth * 3 / 4),
+                cut: c.width > s.width + 0.5 || c.height > s.height + 0.5,
                 picture: `${Math.round(c.width)} x ${Math.round(c.height)}`,
                 stage: `${Math.round(s.width)} x ${Math.round(s.height)}`};
     });
     console.log(`  ${(width + ' x ' + height).padEnd(12)} picture ${share.picture.padEnd(12)} ` +
                 `${(share.page * 100).toFixed(0).padStart(3)} % of the page, ` +
-                (share.box > 1.001 ? `larger than #stage (${share.stage}), cut`
+                (share.cut ? `larger than #stage (${share.stage}), cut`
                                    : `${(share.box * 100).toFixed(0).padStart(3)} % of the 4:3 box of #stage (${share.stage})`));
     await p.close();
 }
