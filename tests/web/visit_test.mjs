@@ -24,7 +24,9 @@ const mark = (page) => page.evaluate(() => {
 const marked = (page) => page.evaluate(() => window.visitMark === 1 &&
                                        performance.getEntriesByType('navigation').length === 1);
 
+// A choice in a control, made as a person makes it: the control has the focus first.
 async function choose(page, id, value) {
+    await page.focus(`#${id}`);
     await page.select(`#${id}`, value);
     assert.equal(await focusedIsBody(page), true, `the keys back to the game after #${id}`);
 }
