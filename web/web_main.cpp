@@ -1,7 +1,7 @@
 // The page's program: the address's options (as the command line's), the data folder kept in
 // the origin's storage, the game on the browser device, and after its end the last screen with
-// a line under it until a key or a click starts it again from the title. The page's controls
-// end a run at its next wait and start a new one from the title with new options.
+// the page's line saying so until a key or a click starts it again from the title. The page's
+// controls end a run at its next wait and start a new one from the title with new options.
 #include <emscripten.h>
 #include <unistd.h>
 
@@ -31,7 +31,7 @@ const char* const kNothingKept =
     "until it is closed.";
 
 // The address's options, handed over by the page as arguments ("--computer", "--level=4").
-// What is not one of them is named under the picture and otherwise left alone. Every option
+// What is not one of them is named on the page's line and otherwise left alone. Every option
 // not given takes its value at the program's start.
 bool ReadOptions(const std::vector<std::string>& arguments, std::string& complaint) {
     bool noMouse = false;
