@@ -1,11 +1,16 @@
-// The browser version's figures, printed: the bytes of a first visit (raw and gzipped), load to
-// the first frame, a full frame's render, key to canvas, and the page's callbacks a second on a
+// The browser version's figures, printed: the bytes of the site (raw and gzipped), the bytes a
+// first and a second visit take from the network, load to the first frame (here, and on a phone
+// profile over a slow network from a server that compresses as a static host does), tap to
+// canvas on that profile, the picture's share of the page at screen sizes from a phone's to a
+// large desktop's, a full frame's render, key to canvas, and the page's callbacks a second on a
 // still and on a blinking screen. Headless Chromium (Debian's) through puppeteer-core; the site
 // as scripts/web.sh --build makes it, served on 127.0.0.1 here.
 //   node bench/bench_web.mjs [SITE]      (SITE: build-web/site unless given)
-import {readFileSync} from 'node:fs';
-import {join} from 'node:path';
-import {gzipSync} from 'node:zlib';
+import {createHash} from 'node:crypto';
+import {createServer} from 'node:http';
+import {readFileSync, readdirSync, statSync} from 'node:fs';
+import {extname, join} from 'node:path';
+import {brotliCompressSync, constants, gzipSync} from 'node:zlib';
 
 import puppeteer from 'puppeteer-core';
 
@@ -14,20 +19,71 @@ import {serve} from '../web/serve.mjs';
 const site = process.argv[2] || 'build-web/site';
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const kb = (n) => (n / 1024).toFixed(1) + ' KB';
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
-console.log('Bytes of a first visit (the worker\'s only once the computer plays):');
-let raw = 0, gz = 0;
-for (const file of ['index.html', 'page.js', 'morvanta.js', 'morvanta.wasm', 'engine_worker.js',
-                    'engine_worker.wasm']) {
+// The files of the site: those sw.js keeps, and sw.js.
+const sw = readFileSync(join(site, 'sw.js'), 'utf8');
+const siteFiles = [...sw.matchAll(/'([^']+)': '[0-9a-f]{64}'/g)].map((m) => m[1]).concat('sw.js');
+const pageFiles = ['index.html', 'page.js', 'controls.js', 'morvanta.js', 'morvanta.wasm'];
+console.log('Bytes of the site (the page\'s own files first):');
+// Brotli as hosts that offer it send it (browsers take it over https only).
+const brotli = (bytes) => brotliCompressSync(bytes, {params: {[constants.BROTLI_PARAM_QUALITY]: 11}}).length;
+let raw = 0, gz = 0, br = 0, allGz = 0, allBr = 0;
+for (const file of siteFiles) {
     const bytes = readFileSync(join(site, file));
-    const zipped = gzipSync(bytes, {level: 9}).length;
-    if (!file.startsWith('engine_worker')) {
+    const zipped = file.endsWith('.png') ? bytes.length : gzipSync(bytes, {level: 9}).length;
+    const brotlied = file.endsWith('.png') ? bytes.length : brotli(bytes);
+    if (pageFiles.includes(file)) {
         raw += bytes.length;
         gz += zipped;
+        br += brotlied;
     }
-    console.log(`  ${file.padEnd(20)} ${kb(bytes.length).padStart(10)} ${kb(zipped).padStart(10)} gzipped`);
+    allGz += zipped;
+    allBr += brotlied;
+    console.log(`  ${file.padEnd(22)} ${kb(bytes.length).padStart(10)} ${kb(zipped).padStart(10)} gzipped ` +
+                `${kb(brotlied).padStart(10)} brotli`);
 }
-console.log(`  ${'page in all'.padEnd(20)} ${kb(raw).padStart(10)} ${kb(gz).padStart(10)} gzipped`);
+console.log(`  ${'the page\'s files'.padEnd(22)} ${kb(raw).padStart(10)} ${kb(gz).padStart(10)} gzipped ` +
+            `${kb(br).padStart(10)} brotli`);
+console.log(`  ${'every file'.padEnd(22)} ${''.padStart(10)} ${kb(allGz).padStart(10)} gzipped ` +
+            `${kb(allBr).padStart(10)} brotli (the PNGs as they are)`);
+
+// A static host: every file with its type, gzipped where the browser takes it (but the PNGs,
+// compressed already), an ETag and Cache-Control: no-cache (the browser asks again each time, a
+// 304 when nothing changed). Counts the bytes it writes, headers included.
+const types = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
+               '.wasm': 'application/wasm', '.png': 'image/png',
+               '.webmanifest': 'application/manifest+json'};
+function staticHost(folder) {
+    const files = new Map();
+    for (const name of readdirSync(folder)) {
+        const path = join(folder, name);
+        if (!statSync(path).isFile() || !types[extname(name)]) continue;
+        const body = readFileSync(path);
+        files.set('/' + name, {body, zipped: extname(name) === '.png' ? null : gzipSync(body, {level: 9}),
+                               etag: '"' + createHash('sha1').update(body).digest('hex') + '"',
+                               type: types[extname(name)]});
+    }
+    const sockets = new Set();
+    const log = [];
+    const server = createServer((request, response) => {
+        response.on('finish', () => log.push(`${response.statusCode} ${request.url}`));
+        let path = new URL(request.url, 'http://x').pathname;
+        if (path.endsWith('/')) path += 'index.html';
+        const file = files.get(path);
+        if (!file) return response.writeHead(404).end();
+        const headers = {'Content-Type': file.type, 'ETag': file.etag, 'Cache-Control': 'no-cache',
+                         'Vary': 'Accept-Encoding'};
+        if (request.headers['if-none-match'] === file.etag) return response.writeHead(304, headers).end();
+        const gzip = file.zipped && /\bgzip\b/.test(request.headers['accept-encoding'] || '');
+        if (gzip) headers['Content-Encoding'] = 'gzip';
+        response.writeHead(200, headers).end(gzip ? file.zipped : file.body);
+    });
+    server.on('connection', (socket) => sockets.add(socket));
+    server.sent = () => [...sockets].reduce((sum, socket) => sum + socket.bytesWritten, 0);
+    server.log = log;
+    return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)));
+}
 
 const server = await serve(site);
 const base = `http://127.0.0.1:${server.address().port}/`;
@@ -127,5 +183,136 @@ await waitFor('Y = YES      N = NO');
 await new Promise((done) => setTimeout(done, 500));
 console.log(`Callbacks a second, the mouse question (blinking): ${(await callbacksPerSecond(10)).toFixed(1)}`);
 
+
+// ---- A static host that compresses: what a visit takes from the network, and a phone.
+const host = await staticHost(site);
+const hostBase = `http://127.0.0.1:${host.address().port}/`;
+const waitForFirstFrame = (p) => p.waitForFunction(
+    () => typeof Module !== 'undefined' && Module.firstFrame != null, {polling: 5});
+const installed = (p) => p.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    return (await caches.keys()).length;
+});
+
+{
+    const context = await browser.createBrowserContext();
+    const first = await context.newPage();
+    let from = host.sent(), logFrom = host.log.length;
+    await first.goto(hostBase + '?computer');
+    await waitForFirstFrame(first);
+    await installed(first);
+    await sleep(1000);
+    console.log(`First visit from the network: ${kb(host.sent() - from)} (every byte the server ` +
+                `wrote, headers included: the page, and the offline copy's ${host.log.length - logFrom} requests ` +
+                `in all, the worker and the icons among them)`);
+    await first.close();
+    const second = await context.newPage();
+    from = host.sent(), logFrom = host.log.length;
+    await second.goto(hostBase + '?computer');
+    await waitForFirstFrame(second);
+    await sleep(3000);
+    console.log(`Second visit from the network: ${host.sent() - from} bytes ` +
+                `(requests: ${host.log.slice(logFrom).join(', ') || 'none'})`);
+    await context.close();
+}
+
+// The phone profile: 4x CPU slowdown, 1.6 Mbit/s down, 750 kbit/s up, 150 ms latency, 360 x 640.
+async function phonePage(context) {
+    const p = await context.newPage();
+    await p.setViewport({width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
+    const cdp = await p.createCDPSession();
+    await cdp.send('Emulation.setCPUThrottlingRate', {rate: 4});
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions',
+                   {offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8});
+    return p;
+}
+{
+    const cold = [];
+    for (let i = 0; i < 5; ++i) {
+        const context = await browser.createBrowserContext();
+        const p = await phonePage(context);
+        await p.goto(hostBase);
+        await waitForFirstFrame(p);
+        cold.push(await p.evaluate(() => Module.firstFrame));
+        await context.close();
+    }
+    console.log(`Phone profile, load to first frame, first visit: ${median(cold).toFixed(0)} ms ` +
+                `(median of ${cold.length}; ${cold.map((t) => t.toFixed(0)).join(', ')})`);
+    const context = await browser.createBrowserContext();
+    let p = await phonePage(context);
+    await p.goto(hostBase);
+    await waitForFirstFrame(p);
+    await installed(p);
+    await p.close();
+    const warm = [], taps = [];
+    for (let i = 0; i < 5; ++i) {
+        p = await phonePage(context);
+        await p.goto(hostBase);
+        await waitForFirstFrame(p);
+        warm.push(await p.evaluate(() => Module.firstFrame));
+        // Tap to canvas: a tap on the title's (SPACE BAR), row 24 around column 42.
+        await p.waitForFunction(() => {
+            const at = Module._WebFrameDump();
+            let text = '';
+            for (let i = 0; i < HEAP32[at >> 2] * 80; ++i) text += String.fromCharCode(HEAPU8[at + 36 + 2 * i]);
+            return text.includes('P R E S E N T S');
+        }, {polling: 20});
+        await sleep(500);
+        await p.evaluate(() => {
+            window.tapAt = null;
+            window.shownAt = null;
+            window.addEventListener('touchstart', () => {
+                window.tapAt = performance.now();
+            }, {capture: true});
+            const show = Module.webShow;
+            Module.webShow = function(...args) {
+                show.apply(this, args);
+                if (window.tapAt !== null && window.shownAt === null) window.shownAt = performance.now();
+            };
+        });
+        const box = await (await p.$('#picture')).boundingBox();
+        await p.touchscreen.tap(box.x + 41.5 * 9 * box.width / 720, box.y + 23.5 * 16 * box.height / 400);
+        await p.waitForFunction(() => window.shownAt !== null, {polling: 5, timeout: 10000})
+            .then(async () => taps.push(await p.evaluate(() => window.shownAt - window.tapAt)),
+                  () => {});
+        await p.close();
+    }
+    console.log(`Phone profile, load to first frame, second visit (the offline copy): ${median(warm).toFixed(0)} ms ` +
+                `(median of ${warm.length})`);
+    console.log(taps.length ? `Phone profile, tap to canvas: ${median(taps).toFixed(1)} ms (median of ` +
+                `${taps.length}; the tap's touchstart to the new picture on the canvas)`
+                            : 'Phone profile, tap to canvas: no new picture after a tap');
+    await context.close();
+}
+
+// The picture's share of the page, and of the largest 4:3 box in the space the page gives it.
+console.log('The picture on the page (what is seen of it: its share of the viewport, and of the largest 4:3 box of #stage):');
+for (const [width, height] of [[360, 640], [390, 844], [640, 360], [768, 1024], [1024, 768],
+                               [1280, 720], [1366, 768], [1280, 900], [1920, 1080], [2560, 1440]]) {
+    const p = await browser.newPage();
+    await p.setViewport({width, height});
+    await p.goto(base);
+    await waitForFirstFrame(p);
+    const share = await p.evaluate(() => {
+        const c = document.getElementById('picture').getBoundingClientRect();
+        const s = document.getElementById('stage').getBoundingClientRect();
+        // What is seen of it: #stage shows nothing beyond itself.
+        const w = Math.max(0, Math.min(c.right, s.right, innerWidth) - Math.max(c.left, s.left, 0));
+        const h = Math.max(0, Math.min(c.bottom, s.bottom, innerHeight) - Math.max(c.top, s.top, 0));
+        const boxWidth = Math.min(s.width, s.height * 4 / 3);
+        return {page: w * h / (innerWidth * innerHeight), box: w * h / (boxWidth * boxWidth * 3 / 4),
+                cut: c.width > s.width + 0.5 || c.height > s.height + 0.5,
+                picture: `${Math.round(c.width)} x ${Math.round(c.height)}`,
+                stage: `${Math.round(s.width)} x ${Math.round(s.height)}`};
+    });
+    console.log(`  ${(width + ' x ' + height).padEnd(12)} picture ${share.picture.padEnd(12)} ` +
+                `${(share.page * 100).toFixed(0).padStart(3)} % of the page, ` +
+                (share.cut ? `larger than #stage (${share.stage}), cut`
+                                   : `${(share.box * 100).toFixed(0).padStart(3)} % of the 4:3 box of #stage (${share.stage})`));
+    await p.close();
+}
+
 await browser.close();
 server.close();
+host.close();

@@ -11,17 +11,19 @@ jobs=$(nproc 2>/dev/null || echo 2)
 host=build-web/host
 site=build-web/site
 
-# The glyphs are rasterised from fonts-pc on this machine, by a tool of the desktop build.
-echo "== the glyph baker (desktop build in $host)"
+# The glyphs are rasterised from fonts-pc on this machine, and the icons drawn, by tools of the
+# desktop build.
+echo "== the glyph baker and the pictures (desktop build in $host)"
 cmake -S . -B "$host" -DCMAKE_BUILD_TYPE=Release -DMORVANTA_TESTS=OFF -DMORVANTA_BENCH=OFF \
     ${MORVANTA_CMAKE_FLAGS:-} >/dev/null
-cmake --build "$host" -j "$jobs" --target bake_glyphs
+cmake --build "$host" -j "$jobs" --target bake_glyphs pictures
 
 echo "== the browser build (emscripten, in $site)"
 # Debian's emscripten runs its JavaScript tools with the system's node modules.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 emcmake cmake -S web -B "$site" -DCMAKE_BUILD_TYPE=Release \
-    -DMORVANTA_BAKE_GLYPHS="$PWD/$host/bake_glyphs" ${MORVANTA_CMAKE_FLAGS:-} >/dev/null
+    -DMORVANTA_BAKE_GLYPHS="$PWD/$host/bake_glyphs" -DMORVANTA_PICTURES="$PWD/$host/pictures" \
+    ${MORVANTA_CMAKE_FLAGS:-} >/dev/null
 cmake --build "$site" -j "$jobs"
 
 [[ "${1:-}" == "--build" ]] && exit 0

@@ -57,8 +57,9 @@ std::vector<uint32_t> IconPixels(const IconPicture& picture, int size) {
     const double side = std::max<double>(picture.width, tall);
     const double left = (side - picture.width) / 2, top = (side - tall) / 2;
     // Each icon pixel samples the picture 8 x 8 times: its colour the mean of the samples that
-    // fall on the picture, its alpha the share of them that do.
-    constexpr int kSamples = 8;
+    // fall on the picture, its alpha the share of them that do. An icon larger than the picture
+    // takes the picture's pixel nearest to each of its own, as the picture is shown.
+    const int kSamples = size > side ? 1 : 8;
     std::vector<uint32_t> icon(static_cast<size_t>(size) * size);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {

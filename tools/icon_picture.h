@@ -28,5 +28,6 @@ IconPicture TitleComputerPicture(const GlyphAtlas& atlas);
 
 // The picture made square at the monitor's aspect (centred, as the SVG shows it) and scaled to
 // size x size pixels 0xAARRGGBB (not premultiplied), each pixel the mean colour of the picture
-// under it and as opaque as the share of it that is not clear.
+// under it and as opaque as the share of it that is not clear (larger than the picture: the
+// picture's pixel nearest to it).
 std::vector<uint32_t> IconPixels(const IconPicture& picture, int size);

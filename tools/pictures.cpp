@@ -5,10 +5,11 @@
 //   pictures [--font-dir DIR] icon FILE           the computer picture of the title as an SVG icon
 //   pictures [--font-dir DIR] window-icon FILE    the same picture in the window icon's sizes,
 //                                                 as a C++ source of GameWindowIcons()
+//   pictures [--font-dir DIR] png SIZE FILE       the same picture as a square PNG of SIZE pixels
 //
 // scripts/screenshots.sh turns the screens into the README's PNG files; the build makes the
 // icon that `cmake --install` puts into the icon theme, and the source of the window's icon that
-// the program links.
+// the program links; the browser build the icons of the installed page.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "icon_picture.h"
+#include "png.h"
 #include "program_options.h"
 #include "scripted_run.h"
 #include "window_render.h"
@@ -204,6 +206,25 @@ bool WriteWindowIcons(const GlyphAtlas& atlas, const std::string& path) {
     return true;
 }
 
+// The icon in a square of `size` pixels as a PNG file (the page's icons).
+bool WritePngIcon(const GlyphAtlas& atlas, int size, const std::string& path) {
+    const std::vector<uint32_t> pixels = IconPixels(TitleComputerPicture(atlas), size);
+    std::vector<uint8_t> rgba;
+    rgba.reserve(pixels.size() * 4);
+    for (uint32_t p : pixels) {
+        rgba.insert(rgba.end(), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
+                                 static_cast<uint8_t>(p), static_cast<uint8_t>(p >> 24)});
+    }
+    std::ofstream out(path, std::ios::binary);
+    out << PngOfRgba(rgba, size, size);
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "pictures: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool WriteScreens(const GlyphAtlas& atlas, const std::string& dir) {
     for (const Picture& picture : kScreens) {
         // Blinking text shown, the text cursor lit: what the eye takes in of a screen.
@@ -223,10 +244,12 @@ const char* const kUsage =
     "Usage: pictures [--font-dir DIR] screens DIR\n"
     "       pictures [--font-dir DIR] icon FILE.svg\n"
     "       pictures [--font-dir DIR] window-icon FILE.cpp\n"
+    "       pictures [--font-dir DIR] png SIZE FILE.png\n"
     "The game's own pictures, drawn on the headless device through the window's renderer:\n"
     "  screens      title.bmp, board.bmp and winner.bmp into DIR\n"
     "  icon         the title's computer picture as the SVG icon\n"
     "  window-icon  the same picture in the window icon's sizes, as a C++ source\n"
+    "  png          the same picture as a square PNG of SIZE pixels (16..4096)\n"
     "  --font-dir DIR  the folder of the fonts-pc fonts (else found through fontconfig)\n"
     "  -h, --help      this help\n";
 
@@ -236,11 +259,19 @@ int main(int argc, char** argv) {
     const int status = ReadProgramOptions(
         argc, argv, kUsage,
         {{"--font-dir", true, [&](const std::string& v) { return fontDir = v, !v.empty(); }}},
-        operands, 2, 2);
+        operands, 2, 3);
     if (status >= 0) return status;
     const std::string& what = operands[0];
-    if (what != "screens" && what != "icon" && what != "window-icon") {
+    const bool png = what == "png";
+    if (what != "screens" && what != "icon" && what != "window-icon" && !png) {
         std::fprintf(stderr, "pictures: unknown picture '%s'\n%s", Printable(what).c_str(), kUsage);
+        return 2;
+    }
+    int size = 0;
+    if (operands.size() != (png ? 3u : 2u) ||
+        (png && (std::sscanf(operands[1].c_str(), "%d", &size) != 1 || size < 16 || size > 4096))) {
+        std::fprintf(stderr, "pictures: wrong operands for '%s'\n%s", Printable(what).c_str(),
+                     kUsage);
         return 2;
     }
     GlyphAtlas atlas;
@@ -254,6 +285,8 @@ int main(int argc, char** argv) {
         ok = WriteScreens(atlas, operands[1]);
     } else if (what == "icon") {
         ok = WriteIcon(atlas, operands[1]);
+    } else if (png) {
+        ok = WritePngIcon(atlas, size, operands[2]);
     } else {
         ok = WriteWindowIcons(atlas, operands[1]);
     }

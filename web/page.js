@@ -29,9 +29,8 @@ var Module = (function() {
     function layout() {
         if (!ready) return;
         var ratio = window.devicePixelRatio || 1;
-        var full = document.fullscreenElement === stage;
-        var width = (full ? stage.clientWidth : stage.clientWidth) * ratio;
-        var height = (full ? stage.clientHeight : window.innerHeight - line.offsetHeight * 3) * ratio;
+        var width = stage.clientWidth * ratio;
+        var height = stage.clientHeight * ratio;
         var scale = Module._WebPictureScale(Math.floor(width), Math.floor(height));
         canvas.style.width = (720 * scale / ratio) + 'px';
         canvas.style.height = (Module._WebPictureShownHeight() * scale / ratio) + 'px';
@@ -78,6 +77,8 @@ var Module = (function() {
     }
     window.addEventListener('keydown', function(event) {
         startAudio();
+        // Keys typed into the page's own controls are theirs.
+        if (event.target instanceof Element && event.target.closest('#panel')) return;
         if (!ready || event.isComposing) return;
         stringToUTF8(event.key, Module._WebKeyText(), 63);
         var action = Module._WebKeyAction(modifiers(event));
@@ -145,6 +146,7 @@ var Module = (function() {
     // ---- The engine's worker.
     var worker = null;
     var answer = null;
+    var restartWith = null;  // the arguments of the new run the page's controls asked for
     function theWorker() {
         if (!worker) {
             worker = new Worker('engine_worker.js');
@@ -305,6 +307,21 @@ var Module = (function() {
         },
         webThinkForget: function() {
             if (worker) worker.postMessage({forget: true});
+        },
+
+        // The page's controls: the run ends at its next wait and a new one starts from the title
+        // with these arguments.
+        webRestart: function(list) {
+            restartWith = list;
+            push({kind: 0});
+        },
+        webRestartAsked: function() {
+            return restartWith !== null;
+        },
+        webTakeRestart: function() {
+            var list = restartWith || [];
+            restartWith = null;
+            return list.join('\n');
         },
     };
 })();

@@ -12,6 +12,7 @@ const types = {
     '.wasm': 'application/wasm',
     '.png': 'image/png',
     '.css': 'text/css; charset=utf-8',
+    '.webmanifest': 'application/manifest+json',
 };
 
 export function serve(folder, port = 0) {

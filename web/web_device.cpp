@@ -41,6 +41,12 @@ EM_JS(void, WebNarrate, (const char* text), {
 EM_JS(int, WebStorageRefused, (), {
     return Module.webStorageRefused ? 1 : 0;
 });
+EM_JS(int, WebRestartAsked, (), {
+    return Module.webRestartAsked() ? 1 : 0;
+});
+EM_JS(void, WebTakeRestart, (char* text, int size), {
+    stringToUTF8(Module.webTakeRestart(), text, size);
+});
 // clang-format on
 
 namespace {
@@ -231,6 +237,11 @@ bool WebDevice::Deliver(InputSink* sink, bool& keyOrClick) {
 void WebDevice::Wait(double deadline, bool, InputSink& sink) {
     for (;;) {
         KeepFiles();
+        // A new run asked for by the page: this one ends here, as a stop ends the program.
+        if (RestartAsked()) {
+            sink.Stop(kRestartStatus);
+            return;
+        }
         const double now = Now();
         // The cursor blinks on its own clock edge: the console sees no change in it.
         const bool cursorBlinks = haveFrame_ && lastFrame_.cursorVisible;
@@ -254,11 +265,34 @@ void WebDevice::Wait(double deadline, bool, InputSink& sink) {
 void WebDevice::WaitForKeyOrClick() {
     KeepFiles();
     for (;;) {
+        if (RestartAsked()) return;
         bool keyOrClick = false;
         Deliver(nullptr, keyOrClick);
         if (keyOrClick) return;
         WebSleep(-1.0);
     }
+}
+
+bool WebDevice::RestartAsked() const {
+    return WebRestartAsked() != 0;
+}
+
+std::vector<std::string> WebDevice::TakeRestart() {
+    // The page hands the new run's arguments over one a line.
+    std::vector<char> text(4096, '\0');
+    WebTakeRestart(text.data(), static_cast<int>(text.size()));
+    std::vector<std::string> arguments;
+    std::string one;
+    for (const char* at = text.data(); *at != '\0'; ++at) {
+        if (*at != '\n') {
+            one += *at;
+            continue;
+        }
+        arguments.push_back(one);
+        one.clear();
+    }
+    if (!one.empty()) arguments.push_back(one);
+    return arguments;
 }
 
 void WebDevice::Tone(double start, double frequency, double seconds) {

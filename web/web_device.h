@@ -14,6 +14,9 @@
 #include "window_font.h"
 #include "window_render.h"
 
+// The status a run ends with when the page asks for a new one.
+inline constexpr int kRestartStatus = -1;
+
 class WebDevice : public Device {
   public:
     WebDevice(const GlyphAtlas& atlas, bool mouse);
@@ -25,8 +28,16 @@ class WebDevice : public Device {
     void Silence() override;
     bool HasMouse() override { return mouse_; }
 
-    // Waits for a key or a click (the end of a run), the screen left as it is.
+    // Waits for a key or a click (the end of a run), the screen left as it is; returns at
+    // once when the page asks for a new run.
     void WaitForKeyOrClick();
+    // The page has asked for a new run with new arguments (its controls): the run ends at its
+    // next wait, as a stop ends it, with kRestartStatus.
+    bool RestartAsked() const;
+    // The new run's arguments ("--computer", "--level=4"), the request taken.
+    std::vector<std::string> TakeRestart();
+    // Whether the mouse is read (the --no-mouse of a run).
+    void SetMouse(bool mouse) { mouse_ = mouse; }
 
     // Draws every cell of the frame shown again.
     void RedrawAll();

@@ -1,11 +1,13 @@
 // The page's program: the address's options (as the command line's), the data folder kept in
 // the origin's storage, the game on the browser device, and after its end the last screen with
-// a line under it until a key or a click starts it again from the title.
+// the page's line saying so until a key or a click starts it again from the title. The page's
+// controls end a run at its next wait and start a new one from the title with new options.
 #include <emscripten.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "computer.h"
 #include "draw.h"
@@ -29,60 +31,79 @@ const char* const kNothingKept =
     "until it is closed.";
 
 // The address's options, handed over by the page as arguments ("--computer", "--level=4").
-// What is not one of them is named under the picture and otherwise left alone.
-bool ReadOptions(int argc, char** argv, std::string& complaint) {
+// What is not one of them is named on the page's line and otherwise left alone. Every option
+// not given takes its value at the program's start.
+bool ReadOptions(const std::vector<std::string>& arguments, std::string& complaint) {
     bool noMouse = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--no-mouse") == 0) {
+    SetPieceShapes(false);
+    Computer() = ComputerSetting{};
+    for (const std::string& argument : arguments) {
+        if (argument == "--no-mouse") {
             noMouse = true;
             continue;
         }
-        if (std::strcmp(argv[i], "--shapes") == 0) {
+        if (argument == "--shapes") {
             SetPieceShapes(true);
             continue;
         }
         // One argument at a time: a value comes with its name ("level=4").
-        char* one[] = {argv[0], argv[i]};
+        std::string copy = argument;
+        char program[] = "morvanta";
+        char* one[] = {program, copy.data()};
         std::string problem;
         const int used = ReadComputerOption(2, one, 1, Computer(), problem);
         if (used == 1) continue;
         if (!complaint.empty()) complaint += " ";
-        complaint += std::string(used < 0 ? "Bad" : "Unknown") +
-                     " option in the address: " + (argv[i] + 2) +
+        complaint += std::string(used < 0 ? "Bad" : "Unknown") + " option in the address: " +
+                     argument.substr(std::min<std::size_t>(2, argument.size())) +
                      (used < 0 ? " (" + problem + ")" : "") + ".";
     }
     return noMouse;
 }
 
+// What a new run starts from, as a new start of the program would.
+void ForgetTheRun() {
+    ResetGame();
+    ForgetSoundSettingNote();
+    ForgetUnsavedSoundSetting();
+    ForgetTopTenNote();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string complaint;
-    const bool noMouse = ReadOptions(argc, argv, complaint);
-    const ComputerSetting setting = Computer();
+    std::vector<std::string> arguments(argv + 1, argv + argc);
     const std::string folder = PrepareDataFolder();
-    if (chdir(folder.c_str()) != 0) complaint += " The data folder is missing.";
-    if (access(folder.c_str(), W_OK) != 0) complaint = kNothingKept + (" " + complaint);
-    WebSay(complaint.c_str());
-    WebDevice device(BakedGlyphs(), !noMouse);
+    const bool folderThere = chdir(folder.c_str()) == 0;
+    WebDevice device(BakedGlyphs(), true);
     for (;;) {
-        const std::size_t notesBefore = ExitNotes().size();
-        UseComputerSetting(setting);
-        SetMouseDisabled(noMouse);
-        AttachDevice(&device);
-        try {
-            RunGame();
-        } catch (const ProgramEnd&) {
-        }
-        std::string line;
-        for (std::size_t i = notesBefore; i < ExitNotes().size(); ++i) line += ExitNotes()[i] + " ";
-        WebSay((line + kEndLine).c_str());
-        device.WaitForKeyOrClick();
+        std::string complaint;
+        const bool noMouse = ReadOptions(arguments, complaint);
+        const ComputerSetting setting = Computer();
+        if (!folderThere) complaint += " The data folder is missing.";
+        if (access(folder.c_str(), W_OK) != 0) complaint = kNothingKept + (" " + complaint);
         WebSay(complaint.c_str());
-        // A new run, as a new start of the program would be.
-        ResetGame();
-        ForgetSoundSettingNote();
-        ForgetUnsavedSoundSetting();
-        ForgetTopTenNote();
+        device.SetMouse(!noMouse);
+        // Runs with these options until the page asks for others.
+        while (!device.RestartAsked()) {
+            const std::size_t notesBefore = ExitNotes().size();
+            UseComputerSetting(setting);
+            SetMouseDisabled(noMouse);
+            AttachDevice(&device);
+            try {
+                RunGame();
+            } catch (const ProgramEnd&) {
+            }
+            ForgetTheRun();
+            if (device.RestartAsked()) break;
+            std::string line;
+            for (std::size_t i = notesBefore; i < ExitNotes().size(); ++i) {
+                line += ExitNotes()[i] + " ";
+            }
+            WebSay((line + kEndLine).c_str());
+            device.WaitForKeyOrClick();
+            WebSay(complaint.c_str());
+        }
+        arguments = device.TakeRestart();
     }
 }
