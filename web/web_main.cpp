@@ -1,6 +1,6 @@
 // The page's program: the address's options (as the command line's), the data folder kept in
-// the origin's storage, the game on the browser device, and after its end the last screen with
-// a line under it until a key or a click starts it again from the title.
+// the origin's storage, the game on the browser device, and after its end the screen as the game
+// left it with a line under it until a key or a click starts it again from the title.
 #include <emscripten.h>
 #include <unistd.h>
 
@@ -74,6 +74,8 @@ int main(int argc, char** argv) {
             RunGame();
         } catch (const ProgramEnd&) {
         }
+        // What the game drew after its last wait (the closing screen's clearing) is shown too.
+        PresentNow();
         std::string line;
         for (std::size_t i = notesBefore; i < ExitNotes().size(); ++i) line += ExitNotes()[i] + " ";
         WebSay((line + kEndLine).c_str());
