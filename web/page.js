@@ -150,6 +150,17 @@ var Module = (function() {
                 answer = event.data;
                 push({kind: 0});
             };
+            // A script that does not load, or an error in the worker: no answer will come from
+            // it, and the next question goes to a fresh one.
+            var failing = worker;
+            worker.onerror = worker.onmessageerror = function(event) {
+                event.preventDefault();
+                if (worker !== failing) return;
+                failing.terminate();
+                worker = null;
+                if (answer === null) answer = {failed: true};
+                push({kind: 0});
+            };
         }
         return worker;
     }
@@ -275,10 +286,19 @@ var Module = (function() {
 
         webThinkStart: function(position, level, random) {
             answer = null;
-            theWorker().postMessage({position: position, level: level, random: random});
+            try {
+                theWorker().postMessage({position: position, level: level, random: random});
+            } catch (e) {
+                answer = {failed: true};  // no worker to be had
+            }
         },
+        // The column, -1 while none has come, -2 when the worker failed.
         webThinkAnswer: function(random) {
             if (answer === null) return -1;
+            if (answer.failed) {
+                answer = null;
+                return -2;
+            }
             HEAPU8.set(answer.random, random);
             var column = answer.column;
             answer = null;
