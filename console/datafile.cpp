@@ -35,6 +35,7 @@
 #include <set>
 
 #include "console.h"
+#include "machine.h"
 #include "printable.h"
 
 namespace {
@@ -470,6 +471,7 @@ bool OpenDataFile(const std::string& name, FileMode mode) {
     LastError().clear();
     ClearLeftovers(name);
     if (mode == FileMode::Read) {
+        if (Pc().device) Pc().device->SyncDataFile(name);
         std::string why;
         if (ReadPrefix(name, f.content, why) != ReadResult::Read) {
             LastError() = why;
@@ -553,7 +555,9 @@ bool CloseDataFile() {
         case OpenFile::State::Reading:
             return true;
         case OpenFile::State::Writing:
-            return ReplaceFile(path, content);
+            if (!ReplaceFile(path, content)) return false;
+            if (Pc().device) Pc().device->SyncDataFile(path);
+            return true;
         case OpenFile::State::Closed:
             LastError() = "no file is open";
             return false;

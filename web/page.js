@@ -127,17 +127,80 @@ var Module = (function() {
         for (var i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i) & 0xFF;
         return bytes;
     }
+    function fetchFile(name) {
+        var text;
+        try {
+            text = storage ? storage.getItem(storagePrefix + name) : null;
+        } catch (e) {
+            return;  // unreadable now: the file stays as it is
+        }
+        var path = '/morvanta/' + name;
+        if (text !== null) {
+            FS.writeFile(path, bytesOfItem(text));
+        } else {
+            try {
+                FS.unlink(path);
+            } catch (e) {}
+        }
+    }
+    // The lock on the stored files that every tab of the page takes (Web Locks) before it reads
+    // or saves one, held until its game next waits, and a moment longer after a save: Chromium
+    // hands another tab's storage changes to a tab a little after they were made, and the next
+    // holder must read this one's. Without Web Locks (an address that is no secure context) the
+    // files go unlocked; a lock not had within seconds is not waited for.
+    var releaseLock = null;
+    var saved = false;  // a file was saved under the lock held
+    var lingering = null;
+    var kLingerMilliseconds = 50;
+    function lockFiles() {
+        if (releaseLock || !navigator.locks) return Promise.resolve();
+        return new Promise(function(granted) {
+            var timer = setTimeout(function() {
+                timer = null;
+                granted();
+            }, 5000);
+            function goOn() {
+                if (timer === null) return;
+                clearTimeout(timer);
+                timer = null;
+                granted();
+            }
+            try {
+                navigator.locks.request('morvanta:files', function() {
+                    if (timer === null) return;  // given up on: let go at once
+                    return new Promise(function(release) {
+                        releaseLock = release;
+                        goOn();
+                    });
+                }).catch(goOn);
+            } catch (e) {
+                goOn();
+            }
+        });
+    }
+    function letGo() {
+        var release = releaseLock;
+        lingering = null;
+        releaseLock = null;
+        saved = false;
+        release();
+    }
+    function unlockFiles() {
+        if (!releaseLock || lingering !== null) return;
+        if (saved) {
+            lingering = setTimeout(letGo, kLingerMilliseconds);
+        } else {
+            letGo();
+        }
+    }
+    function savedUnderLock() {
+        saved = true;
+        if (lingering !== null) clearTimeout(lingering);  // the moment starts again
+        lingering = null;
+    }
     function loadFiles() {
         FS.mkdir('/morvanta');
-        keptFiles.forEach(function(name) {
-            var text = null;
-            try {
-                text = storage ? storage.getItem(storagePrefix + name) : null;
-            } catch (e) {
-                text = null;
-            }
-            if (text !== null) FS.writeFile('/morvanta/' + name, bytesOfItem(text));
-        });
+        keptFiles.forEach(fetchFile);
     }
 
     // ---- The engine's worker.
@@ -274,12 +337,16 @@ var Module = (function() {
             for (var i = 0; i < length; ++i) raw += String.fromCharCode(HEAPU8[bytes + i]);
             try {
                 storage.setItem(storagePrefix + name, btoa(raw));
+                savedUnderLock();
                 return 1;
             } catch (e) {
                 refused = true;
                 return 0;
             }
         },
+        webLockFiles: lockFiles,
+        webUnlockFiles: unlockFiles,
+        webFetch: fetchFile,
         webSay: function(text) {
             line.textContent = text;
         },
