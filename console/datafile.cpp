@@ -43,6 +43,7 @@
 #include <set>
 
 #include "console.h"
+#include "machine.h"
 #include "printable.h"
 
 namespace {
@@ -514,6 +515,7 @@ bool OpenDataFile(const std::string& name, FileMode mode) {
     LastError().clear();
     ClearLeftovers(name);
     if (mode == FileMode::Read) {
+        if (Pc().device) Pc().device->SyncDataFile(name);
         std::string why;
         if (ReadPrefix(name, f.content, why) != ReadResult::Read) {
             LastError() = why;
@@ -528,6 +530,8 @@ bool OpenDataFile(const std::string& name, FileMode mode) {
         f.state = OpenFile::State::WriteFailed;
         return false;
     }
+    // The device's copy of the file brought up to date before the update reads it.
+    if (mode == FileMode::Update && Pc().device) Pc().device->SyncDataFile(name);
     if (mode == FileMode::Update && !OpenForUpdate(f, name)) {
         f.state = OpenFile::State::WriteFailed;
         return false;
@@ -599,9 +603,13 @@ bool CloseDataFile() {
         case OpenFile::State::Reading:
             return true;
         case OpenFile::State::Writing:
-            return ReplaceFile(closed.path, closed.written);
+            if (!ReplaceFile(closed.path, closed.written)) return false;
+            if (Pc().device) Pc().device->SyncDataFile(closed.path);
+            return true;
         case OpenFile::State::Updating:
-            return CommitTemp(closed.lockFd, closed.temp, closed.target, closed.written);
+            if (!CommitTemp(closed.lockFd, closed.temp, closed.target, closed.written)) return false;
+            if (Pc().device) Pc().device->SyncDataFile(closed.path);
+            return true;
         case OpenFile::State::Closed:
             LastError() = "no file is open";
             return false;

@@ -88,4 +88,10 @@ struct Device {
     // Whether the display shows colours once started (a terminal may have none: colours
     // alone then tell nothing apart).
     virtual bool ShowsColours() { return true; }
+
+    // The game is about to read the data file `name` (as it names it, in the current
+    // directory), or has just replaced it. A device that keeps the data files elsewhere too
+    // (the browser's storage, shared with other pages) brings the two up to date here: what is
+    // read is what is kept now, and what was written is kept at once.
+    virtual void SyncDataFile(const std::string& name) { (void)name; }
 };

@@ -130,17 +130,80 @@ var Module = (function() {
         for (var i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i) & 0xFF;
         return bytes;
     }
+    function fetchFile(name) {
+        var text;
+        try {
+            text = storage ? storage.getItem(storagePrefix + name) : null;
+        } catch (e) {
+            return;  // unreadable now: the file stays as it is
+        }
+        var path = '/morvanta/' + name;
+        if (text !== null) {
+            FS.writeFile(path, bytesOfItem(text));
+        } else {
+            try {
+                FS.unlink(path);
+            } catch (e) {}
+        }
+    }
+    // The lock on the stored files that every tab of the page takes (Web Locks) before it reads
+    // or saves one, held until its game next waits, and a moment longer after a save: Chromium
+    // hands another tab's storage changes to a tab a little after they were made, and the next
+    // holder must read this one's. Without Web Locks (an address that is no secure context) the
+    // files go unlocked; a lock not had within seconds is not waited for.
+    var releaseLock = null;
+    var saved = false;  // a file was saved under the lock held
+    var lingering = null;
+    var kLingerMilliseconds = 50;
+    function lockFiles() {
+        if (releaseLock || !navigator.locks) return Promise.resolve();
+        return new Promise(function(granted) {
+            var timer = setTimeout(function() {
+                timer = null;
+                granted();
+            }, 5000);
+            function goOn() {
+                if (timer === null) return;
+                clearTimeout(timer);
+                timer = null;
+                granted();
+            }
+            try {
+                navigator.locks.request('morvanta:files', function() {
+                    if (timer === null) return;  // given up on: let go at once
+                    return new Promise(function(release) {
+                        releaseLock = release;
+                        goOn();
+                    });
+                }).catch(goOn);
+            } catch (e) {
+                goOn();
+            }
+        });
+    }
+    function letGo() {
+        var release = releaseLock;
+        lingering = null;
+        releaseLock = null;
+        saved = false;
+        release();
+    }
+    function unlockFiles() {
+        if (!releaseLock || lingering !== null) return;
+        if (saved) {
+            lingering = setTimeout(letGo, kLingerMilliseconds);
+        } else {
+            letGo();
+        }
+    }
+    function savedUnderLock() {
+        saved = true;
+        if (lingering !== null) clearTimeout(lingering);  // the moment starts again
+        lingering = null;
+    }
     function loadFiles() {
         FS.mkdir('/morvanta');
-        keptFiles.forEach(function(name) {
-            var text = null;
-            try {
-                text = storage ? storage.getItem(storagePrefix + name) : null;
-            } catch (e) {
-                text = null;
-            }
-            if (text !== null) FS.writeFile('/morvanta/' + name, bytesOfItem(text));
-        });
+        keptFiles.forEach(fetchFile);
     }
 
     // ---- The engine's worker.
@@ -152,6 +215,17 @@ var Module = (function() {
             worker = new Worker('engine_worker.js');
             worker.onmessage = function(event) {
                 answer = event.data;
+                push({kind: 0});
+            };
+            // A script that does not load, or an error in the worker: no answer will come from
+            // it, and the next question goes to a fresh one.
+            var failing = worker;
+            worker.onerror = worker.onmessageerror = function(event) {
+                event.preventDefault();
+                if (worker !== failing) return;
+                failing.terminate();
+                worker = null;
+                if (answer === null) answer = {failed: true};
                 push({kind: 0});
             };
         }
@@ -275,12 +349,16 @@ var Module = (function() {
             for (var i = 0; i < length; ++i) raw += String.fromCharCode(HEAPU8[bytes + i]);
             try {
                 storage.setItem(storagePrefix + name, btoa(raw));
+                savedUnderLock();
                 return 1;
             } catch (e) {
                 refused = true;
                 return 0;
             }
         },
+        webLockFiles: lockFiles,
+        webUnlockFiles: unlockFiles,
+        webFetch: fetchFile,
         webSay: function(text) {
             line.textContent = text;
         },
@@ -291,10 +369,19 @@ var Module = (function() {
 
         webThinkStart: function(position, level, random) {
             answer = null;
-            theWorker().postMessage({position: position, level: level, random: random});
+            try {
+                theWorker().postMessage({position: position, level: level, random: random});
+            } catch (e) {
+                answer = {failed: true};  // no worker to be had
+            }
         },
+        // The column, -1 while none has come, -2 when the worker failed.
         webThinkAnswer: function(random) {
             if (answer === null) return -1;
+            if (answer.failed) {
+                answer = null;
+                return -2;
+            }
             HEAPU8.set(answer.random, random);
             var column = answer.column;
             answer = null;

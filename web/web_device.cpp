@@ -47,6 +47,19 @@ EM_JS(int, WebRestartAsked, (), {
 EM_JS(void, WebTakeRestart, (char* text, int size), {
     stringToUTF8(Module.webTakeRestart(), text, size);
 });
+// The lock on the stored files that the page's other tabs take too: waits until it is held
+// (held on until WebUnlockFiles).
+EM_ASYNC_JS(void, WebLockFiles, (), {
+    await Module.webLockFiles();
+});
+EM_JS(void, WebUnlockFiles, (), {
+    Module.webUnlockFiles();
+});
+// The file in the data folder replaced by what the storage holds now (removed when it holds
+// nothing).
+EM_JS(void, WebFetch, (const char* name), {
+    Module.webFetch(UTF8ToString(name));
+});
 // clang-format on
 
 namespace {
@@ -237,6 +250,7 @@ bool WebDevice::Deliver(InputSink* sink, bool& keyOrClick) {
 void WebDevice::Wait(double deadline, bool, InputSink& sink) {
     for (;;) {
         KeepFiles();
+        WebUnlockFiles();
         // A new run asked for by the page: this one ends here, as a stop ends the program.
         if (RestartAsked()) {
             sink.Stop(kRestartStatus);
@@ -264,6 +278,7 @@ void WebDevice::Wait(double deadline, bool, InputSink& sink) {
 
 void WebDevice::WaitForKeyOrClick() {
     KeepFiles();
+    WebUnlockFiles();
     for (;;) {
         if (RestartAsked()) return;
         bool keyOrClick = false;
@@ -305,21 +320,43 @@ void WebDevice::Silence() {
 }
 
 void WebDevice::KeepFiles() {
-    for (Kept& file : kept_) {
-        std::string bytes;
-        const std::string path = std::string(kDataFolder) + "/" + file.name;
-        if (!ReadWhole(path, bytes)) continue;
-        if (file.exists && bytes == file.bytes) continue;
-        const bool first = !file.looked;
-        file.exists = file.looked = true;
-        file.bytes = bytes;
-        if (first) continue;  // what the storage held, put there by the page
-        if (!WebKeep(file.name.c_str(), bytes.data(), static_cast<int>(bytes.size()))) {
-            // Storage full or refused now: from here on the folder is a read-only disk.
-            chmod(kDataFolder, 0555);
-        }
+    for (Kept& file : kept_) KeepFile(file);
+}
+
+void WebDevice::KeepFile(Kept& file) {
+    std::string bytes;
+    const std::string path = std::string(kDataFolder) + "/" + file.name;
+    const bool first = !file.looked;
+    file.looked = true;
+    if (!ReadWhole(path, bytes)) {
+        file.exists = false;
+        return;
     }
-    for (Kept& file : kept_) file.looked = true;
+    if (file.exists && bytes == file.bytes) return;
+    file.exists = true;
+    file.bytes = bytes;
+    if (first) return;  // what the storage held, put there by the page
+    WebLockFiles();     // no other tab's save between its read and this one
+    if (!WebKeep(file.name.c_str(), bytes.data(), static_cast<int>(bytes.size()))) {
+        // Storage full or refused now: from here on the folder is a read-only disk.
+        chmod(kDataFolder, 0555);
+    }
+}
+
+// Before the game reads a kept file, and after it replaced one: its change kept, then the file
+// as the storage holds it now, which another tab of the page may have saved since. The lock
+// taken here is held until the game next waits, so that what the game reads, changes and
+// writes back in between (a result entered into the top ten) is never another tab's loss.
+void WebDevice::SyncDataFile(const std::string& name) {
+    if (access(kDataFolder, W_OK) != 0) return;  // nothing is kept: the folder is all there is
+    for (Kept& file : kept_) {
+        if (file.name != name) continue;
+        WebLockFiles();
+        KeepFile(file);
+        if (access(kDataFolder, W_OK) != 0) return;
+        WebFetch(file.name.c_str());
+        file.exists = ReadWhole(std::string(kDataFolder) + "/" + file.name, file.bytes);
+    }
 }
 
 std::string PrepareDataFolder() {

@@ -27,6 +27,7 @@ class WebDevice : public Device {
     void Tone(double start, double frequency, double seconds) override;
     void Silence() override;
     bool HasMouse() override { return mouse_; }
+    void SyncDataFile(const std::string& name) override;
 
     // Waits for a key or a click (the end of a run), the screen left as it is; returns at
     // once when the page asks for a new run.
@@ -68,6 +69,8 @@ class WebDevice : public Device {
         bool looked = false;      // the folder has been looked at once
     };
     std::vector<Kept> kept_;
+    // Copies the file into the origin's storage if it changed since the last look.
+    void KeepFile(Kept& file);
 };
 
 // The data folder of the page ("/morvanta"), filled from the origin's storage before the game

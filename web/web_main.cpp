@@ -1,7 +1,8 @@
 // The page's program: the address's options (as the command line's), the data folder kept in
-// the origin's storage, the game on the browser device, and after its end the last screen with
-// the page's line saying so until a key or a click starts it again from the title. The page's
-// controls end a run at its next wait and start a new one from the title with new options.
+// the origin's storage, the game on the browser device, and after its end the screen as the game
+// left it with the page's line saying so until a key or a click starts it again from the title.
+// The page's controls end a run at its next wait and start a new one from the title with new
+// options.
 #include <emscripten.h>
 #include <unistd.h>
 
@@ -96,6 +97,8 @@ int main(int argc, char** argv) {
             }
             ForgetTheRun();
             if (device.RestartAsked()) break;
+            // What the game drew after its last wait (the closing screen's clearing) is shown too.
+            PresentNow();
             std::string line;
             for (std::size_t i = notesBefore; i < ExitNotes().size(); ++i) {
                 line += ExitNotes()[i] + " ";

@@ -2,6 +2,12 @@
 // random source's state go there as bytes, the column and the advanced state come back. A turn
 // left before the answer ends the worker (a search cannot be told to stop from outside); the
 // next turn starts a fresh one.
+//
+// A worker that fails (its script does not load, it throws, it is ended from outside) or gives
+// no answer within the level's budget and a margin is ended, and a fresh one is asked again,
+// once. When that one fails too the computer's move is chosen here at level 1, on the page's
+// own thread (a level-1 choice takes a few milliseconds), the line under the picture says so,
+// and from then on every move of the computer is chosen that way: the game goes on.
 #include <emscripten.h>
 
 #include <cstring>
@@ -13,7 +19,8 @@ EM_JS(void, WebThinkStart, (const void* position, int size, int level, const voi
     Module.webThinkStart(HEAPU8.slice(position, position + size), level,
                          HEAPU8.slice(random, random + 8));
 });
-// The column when the answer is there (the random state copied back), else -1.
+// The column when the answer is there (the random state copied back), -2 when the worker has
+// failed, else -1.
 EM_JS(int, WebThinkAnswer, (void* random), {
     return Module.webThinkAnswer(random);
 });
@@ -23,19 +30,61 @@ EM_JS(void, WebThinkStop, (), {
 EM_JS(void, WebThinkForget, (), {
     Module.webThinkForget();
 });
+EM_JS(void, WebThinkSay, (const char* text), {
+    Module.webSay(UTF8ToString(text));
+});
 // clang-format on
 
 static_assert(sizeof(Random) == 8, "the random source travels as its 8 bytes of state");
 
+namespace {
+
+constexpr int kWorkerFailed = -2;
+// Beyond the level's budget: a fresh worker's start, a busy machine.
+constexpr double kMarginMilliseconds = 5000;
+constexpr int kPageLevel = 1;
+const char* const kWorkerLost =
+    "The computer's engine stopped and did not start again: the computer now plays at level 1.";
+
+bool workerLost = false;  // two workers in a row failed: the page chooses the moves itself
+
+Engine& PageEngine() {
+    static Engine engine(16);
+    return engine;
+}
+
+}  // namespace
+
 struct Thinking::Search {
+    Position position;
+    int level = kPageLevel;
     Random* random = nullptr;
     int column = -1;
+    int asked = 0;  // workers asked
+    double deadline = 0;
+
+    void Ask() {
+        ++asked;
+        deadline = emscripten_get_now() + Level(level).budgetMilliseconds + kMarginMilliseconds;
+        WebThinkStart(&position, sizeof position, level, random);
+    }
+    void ChooseHere() {
+        workerLost = true;
+        WebThinkSay(kWorkerLost);
+        column = ChooseColumn(PageEngine(), position, kPageLevel, *random).column;
+    }
 };
 
 Thinking::Thinking(const Position& position, int level, Random& random)
     : search_(std::make_unique<Search>()) {
+    search_->position = position;
+    search_->level = level;
     search_->random = &random;
-    WebThinkStart(&position, sizeof position, level, &random);
+    if (workerLost) {
+        search_->ChooseHere();
+    } else {
+        search_->Ask();
+    }
 }
 
 Thinking::~Thinking() {
@@ -43,8 +92,23 @@ Thinking::~Thinking() {
 }
 
 bool Thinking::Ready() {
-    if (search_->column < 0) search_->column = WebThinkAnswer(search_->random);
-    return search_->column >= 0;
+    Search& s = *search_;
+    if (s.column >= 0) return true;
+    const int answer = WebThinkAnswer(s.random);
+    if (answer >= 0) {
+        s.column = answer;
+        return true;
+    }
+    if (answer != kWorkerFailed && emscripten_get_now() < s.deadline) return false;
+    // The question goes again with the random state it went with: a lost answer advanced
+    // nothing.
+    WebThinkStop();
+    if (s.asked < 2) {
+        s.Ask();
+        return false;
+    }
+    s.ChooseHere();
+    return true;
 }
 
 int Thinking::Column() {
@@ -53,4 +117,5 @@ int Thinking::Column() {
 
 void ForgetEngineGame() {
     WebThinkForget();
+    if (workerLost) PageEngine().Clear();
 }

@@ -1,8 +1,8 @@
 // The page in headless Chromium: a whole game by key presses and clicks from the title to the
 // closing screen, every screen on the way read back from the canvas and compared pixel for
 // pixel with the window renderer's picture of the same cells; the top ten and the sound setting
-// in the origin's storage; the last screen kept with the line under it, and a key starting
-// again from the title without a reload.
+// in the origin's storage; the last screen as the game left it with the line under it, and a
+// key starting again from the title without a reload.
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
@@ -82,11 +82,17 @@ test('a whole game by keys and clicks, each screen as the window renderer draws 
     await web.clickCell(page, 22, 77);
     await web.waitForText(page, 'T H E   E N D');
     await web.clickCell(page, 24, 40);
-    // The end: the closing screen stays, the line under it says how to start again.
+    // The end: the screen as the closing screen left it, cleared light grey on blue with no
+    // pointer, and the line under it says how to start again.
     await page.waitForFunction(() => document.getElementById('line').textContent.includes(
         'Press a key or click to start again'));
-    const last = await web.screen(page);
-    assert.match(last.lines.join('\n'), /T H E   E N D/);
+    const last = await web.canvasAndDump(page);
+    const header = new Int32Array(Uint8Array.from(last.dump.slice(0, 36)).buffer);
+    assert.equal(header[0], 25, 'the last screen\'s rows');
+    assert.equal(header[5], 0, 'the pointer on the last screen');
+    const cells = last.dump.slice(36);
+    const cleared = cells.findIndex((b, i) => b !== (i % 2 ? 0x17 : 0x20));
+    assert.equal(cleared, -1, `the last screen is cleared: cell ${cleared >> 1} is not`);
     await assertCanvasIsTheRenderers(page, 'the last screen');
     assert.equal(await storedFile(page, 'SOUND.DAT'), '0,0\r\n');
     assert.equal(await storedFile(page, 'TOPSCORE.DAT'), scores);

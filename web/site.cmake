@@ -1,0 +1,38 @@
+# Puts the site together: the files named in LIST (one path a line) copied into the folder SITE,
+# which then holds nothing else. What an earlier run copied there (named in COPIED) and is no
+# longer on the list is removed; anything else found there is no file of ours and is left alone,
+# but stops the build, naming it (a site is served whole, so it must not go out with it).
+# Usage: cmake -DSITE=FOLDER -DLIST=FILE -DCOPIED=FILE -P site.cmake
+cmake_minimum_required(VERSION 3.20)
+file(STRINGS ${LIST} files)
+set(names)
+foreach(file ${files})
+  get_filename_component(name ${file} NAME)
+  list(APPEND names ${name})
+endforeach()
+if(EXISTS ${COPIED})
+  file(STRINGS ${COPIED} before)
+  foreach(name ${before})
+    if(NOT name IN_LIST names)
+      file(REMOVE ${SITE}/${name})
+    endif()
+  endforeach()
+endif()
+file(MAKE_DIRECTORY ${SITE})
+file(GLOB found RELATIVE ${SITE} LIST_DIRECTORIES true ${SITE}/*)
+set(strays)
+foreach(name ${found})
+  if(NOT name IN_LIST names)
+    list(APPEND strays ${name})
+  endif()
+endforeach()
+if(strays)
+  list(JOIN strays ", " strays)
+  message(FATAL_ERROR "The site folder ${SITE} holds what is no file of the site: ${strays}. "
+    "Remove them, or choose another folder (-DMORVANTA_SITE_DIR).")
+endif()
+foreach(file ${files})
+  file(COPY ${file} DESTINATION ${SITE})
+endforeach()
+list(JOIN names "\n" copied)
+file(WRITE ${COPIED} "${copied}\n")
