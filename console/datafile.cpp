@@ -607,7 +607,8 @@ bool CloseDataFile() {
             if (Pc().device) Pc().device->SyncDataFile(closed.path);
             return true;
         case OpenFile::State::Updating:
-            if (!CommitTemp(closed.lockFd, closed.temp, closed.target, closed.written)) return false;
+            if (!CommitTemp(closed.lockFd, closed.temp, closed.target, closed.written))
+                return false;
             if (Pc().device) Pc().device->SyncDataFile(closed.path);
             return true;
         case OpenFile::State::Closed:
