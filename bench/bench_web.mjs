@@ -1,5 +1,6 @@
 // The browser version's figures, printed: the bytes of a first visit (raw and gzipped), load to
-// the first frame, a full frame's render, key to canvas, and the page's callbacks a second on a
+// the first frame, a full frame's render, key to canvas, tap to canvas on an emulated phone, and
+// the page's callbacks a second on a
 // still and on a blinking screen. Headless Chromium (Debian's) through puppeteer-core; the site
 // as scripts/web.sh --build makes it, served on 127.0.0.1 here.
 //   node bench/bench_web.mjs [SITE]      (SITE: build-web/site unless given)
@@ -17,7 +18,7 @@ const kb = (n) => (n / 1024).toFixed(1) + ' KB';
 
 console.log('Bytes of a first visit (the worker\'s only once the computer plays):');
 let raw = 0, gz = 0;
-for (const file of ['index.html', 'page.js', 'morvanta.js', 'morvanta.wasm', 'engine_worker.js',
+for (const file of ['index.html', 'touch.js', 'page.js', 'morvanta.js', 'morvanta.wasm', 'engine_worker.js',
                     'engine_worker.wasm']) {
     const bytes = readFileSync(join(site, file));
     const zipped = gzipSync(bytes, {level: 9}).length;
@@ -115,6 +116,39 @@ for (let i = 0; i < 5; ++i) {
 }
 console.log(`Key to canvas: ${median(keys).toFixed(1)} ms (median of ${keys.length}; Space at the ` +
             `title, the event to the new picture on the canvas)`);
+
+// Tap to canvas: on a phone (390 x 844, three device pixels a CSS pixel, touch), from the
+// touch's start to the next picture put on the canvas.
+const phone = await browser.newPage();
+await phone.emulate({viewport: {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true,
+                                hasTouch: true}, userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile'});
+const taps = [];
+for (let i = 0; i < 5; ++i) {
+    await phone.goto(base, {waitUntil: 'load'});
+    await phone.waitForFunction(() => typeof Module !== 'undefined' && Module.firstFrame != null &&
+                                Module._WebFrameDump() !== 0, {polling: 5});
+    await new Promise((done) => setTimeout(done, 300));
+    const at = await phone.evaluate(() => {
+        window.tapAt = null;
+        window.shownAt = null;
+        window.addEventListener('touchstart', () => {
+            window.tapAt = performance.now();
+        }, {capture: true});
+        const show = Module.webShow;
+        Module.webShow = function(...args) {
+            show.apply(this, args);
+            if (window.tapAt !== null && window.shownAt === null) window.shownAt = performance.now();
+        };
+        const r = document.getElementById('picture').getBoundingClientRect();
+        return {x: r.x + r.width / 2, y: r.y + r.height / 2};
+    });
+    await phone.touchscreen.tap(at.x, at.y);
+    await phone.waitForFunction(() => window.shownAt !== null, {polling: 5});
+    taps.push(await phone.evaluate(() => window.shownAt - window.tapAt));
+}
+await phone.close();
+console.log(`Tap to canvas: ${median(taps).toFixed(1)} ms (median of ${taps.length}; a tap at the ` +
+            `title on an emulated phone, the touch's start to the new picture on the canvas)`);
 
 await page.keyboard.press('s');
 await waitFor('S H A R E W A R E');

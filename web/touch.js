@@ -8,6 +8,7 @@
 // events (IME commits, autocorrect, paste) and goes to the game as PC keys: the element holds
 // the text typed since the line's last Enter, so a replacement becomes Backspaces and the new
 // text. A row of buttons under the picture gives the keys the screens show no place to tap for.
+// The root element's data-input names what a tap is now: busy, keys, clicks or line.
 'use strict';
 
 var MorvantaTouch = (function() {
@@ -218,6 +219,7 @@ var MorvantaTouch = (function() {
             // The device's word on what the game reads now (kBusy .. kLine).
             inputMode: function(next) {
                 mode = next;
+                document.documentElement.dataset.input = ['busy', 'keys', 'clicks', 'line'][next];
                 if (next === kBusy || next === idleMode) return;
                 var was = idleMode;
                 idleMode = next;
@@ -234,7 +236,6 @@ var MorvantaTouch = (function() {
             // A key went to the game from the keyboard's own events: the text typed so far is
             // no longer the end of the line.
             keyTaken: clearTyping,
-            mode: function() { return mode; },
         };
     }
 

@@ -22,14 +22,28 @@ const kPhone = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, h
 const noTouch = web.firefox &&
     'Firefox takes no touch emulation or IME commit through WebDriver BiDi';
 
+// The site on the phone (in Firefox its screen only: no touch, no CDP).
 async function openPhone(query = '') {
     const page = await session.browser.newPage();
     page.errors = [];
     page.on('pageerror', (e) => page.errors.push(e.message));
-    await page.emulate({viewport: kPhone, userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile'});
+    if (web.firefox) {
+        await page.setViewport({width: 390, height: 844, deviceScaleFactor: 3});
+    } else {
+        await page.emulate({viewport: kPhone, userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile'});
+    }
     await page.goto(session.base + query);
     await web.waitForFrame(page);
-    page.cdp = await page.createCDPSession();
+    if (!web.firefox) page.cdp = await page.createCDPSession();
+    // The tones asked for: a refusal beep (1260 and 1530 Hz) tells of input a screen refused.
+    await page.evaluate(() => {
+        const tone = Module.webTone;
+        window.refusals = 0;
+        Module.webTone = function(now, start, frequency, seconds) {
+            if (frequency > 1200 && frequency < 1600) ++window.refusals;
+            return tone.apply(this, arguments);
+        };
+    });
     return page;
 }
 
@@ -44,17 +58,25 @@ async function cellPoint(page, row, column) {
             y: box.y + (row - 0.5) * (rows > 25 ? 8 : 16) * box.height / 400};
 }
 
+// A tap on a cell once the game reads input (a click while time passes, a tone or a fall, is
+// the driver's alone, and a screen's first mouse reset forgets it, as on the PC).
 async function tapCell(page, row, column) {
+    await page.waitForFunction(() => document.documentElement.dataset.input !== 'busy');
     const {x, y} = await cellPoint(page, row, column);
     await page.touchscreen.tap(x, y);
 }
 
-async function tapButton(page, label) {
-    const box = await page.$eval(`#touchkeys button[data-key="${label}"]`, (b) => {
+// The middle of a button of the row under the picture, by the key it gives.
+async function buttonPoint(page, key) {
+    return page.$eval(`#touchkeys button[data-key="${key}"]`, (b) => {
         const r = b.getBoundingClientRect();
         return {x: r.x + r.width / 2, y: r.y + r.height / 2};
     });
-    await page.touchscreen.tap(box.x, box.y);
+}
+
+async function tapButton(page, key) {
+    const {x, y} = await buttonPoint(page, key);
+    await page.touchscreen.tap(x, y);
 }
 
 // Text as a phone's keyboard commits it into the focused element.
@@ -126,7 +148,7 @@ test('a whole game on a phone by taps and its keyboard alone', {skip: noTouch}, 
     await staysShowing(page, /\[ Q \]  QUIT/, 'the tap did one thing');
     await tapCell(page, 42, 10);
     await web.waitForText(page, 'T H E   T O P   T E N');
-    assert.match((await web.screen(page)).lines.join('\n'), /ANN +11/);
+    await staysShowing(page, /ANN +11/, 'the tap on QUIT was no key for the top ten');
     await tapCell(page, 22, 77);
     await web.waitForText(page, 'T H E   E N D');
     await tapCell(page, 24, 40);
@@ -134,7 +156,9 @@ test('a whole game on a phone by taps and its keyboard alone', {skip: noTouch}, 
         'Press a key or click to start again'));
     await tapCell(page, 12, 40);
     await web.waitForText(page, 'P R E S E N T S');
-    // Nothing scrolled or zoomed on the way.
+    // No tap was refused (one sent as a key and a click would have been, on a screen that
+    // takes either), and nothing scrolled or zoomed on the way.
+    assert.equal(await page.evaluate(() => window.refusals), 0);
     assert.deepEqual(await page.evaluate(() => [window.scrollX, window.scrollY,
                                                 window.visualViewport.scale]), [0, 0, 1]);
     assert.deepEqual(page.errors, []);
@@ -176,8 +200,15 @@ test('columns typed on the phone\'s keyboard, Esc from the row of buttons during
     assert.equal(await typingFocused(page), true);
     await tapCell(page, 42, 14);
     assert.equal(await typingFocused(page), true);
-    await commit(page, 'f\n');
-    await tapButton(page, 'Escape');
+    await commit(page, 'f');
+    await web.waitForText(page, /SELECTION[^]*F {4}/);
+    // Enter and Esc by two fingers at once, so that Esc comes while the piece falls, as the one
+    // look for it between two turns needs.
+    const enter = await buttonPoint(page, 'Enter');
+    const escape = await buttonPoint(page, 'Escape');
+    await page.cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [
+        {...enter, id: 1}, {...escape, id: 2}]});
+    await page.cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
     await page.waitForFunction(() => document.getElementById('line').textContent.includes(
         'Press a key or click to start again'));
     assert.match((await web.screen(page)).lines.join('\n'), /ENTER A SELECTION/);
@@ -375,21 +406,24 @@ test('on every screen the picture fills the stage with nothing but palette colou
 });
 
 test('the picture follows the stage: rotation, a smaller box, a keyboard over the page',
-     {skip: noTouch}, async () => {
+     async () => {
     const page = await openPhone();
     const canvasBox = () => page.$eval('#picture', (c) => {
         const r = c.getBoundingClientRect();
         return [r.x, r.y, r.width, r.height].map((v) => Math.round(v * devicePixelRatio));
     });
     assert.deepEqual((await canvasBox()).slice(2), [1170, 878]);
-    await page.setViewport({...kPhone, width: 844, height: 390});
-    await page.waitForFunction(() => document.getElementById('picture')
-        .getBoundingClientRect().width < 844 * 0.8);
-    const [, , wide, tall] = await canvasBox();
-    const stageHeight = await page.$eval('#stage', (s) => s.clientHeight * devicePixelRatio);
-    assert.ok(tall <= stageHeight && tall >= 0.95 * Math.floor(stageHeight), `${wide} x ${tall}`);
+    const phone = web.firefox ? {width: 390, height: 844, deviceScaleFactor: 3} : kPhone;
+    await page.setViewport({...phone, width: 844, height: 390});
+    // Its height now the stage's, near enough (and never more).
+    await page.waitForFunction(() => {
+        const stage = document.getElementById('stage');
+        const tall = document.getElementById('picture').getBoundingClientRect().height;
+        return stage.clientWidth === 844 && tall <= stage.clientHeight &&
+            tall >= 0.95 * stage.clientHeight;
+    }, {timeout: 5000});
     // The stage made smaller by the page around it.
-    await page.setViewport(kPhone);
+    await page.setViewport(phone);
     await page.evaluate(() => {
         document.getElementById('stage').style.setProperty('width', '300px');
     });
