@@ -1,5 +1,5 @@
 // The page on a touch screen, and the picture's size on any screen. Loaded before page.js,
-// which hands it its queue of events (attach) and asks it for the picture's size (fit).
+// hands it its queue of events (attach) and has it size and place the canvas (place).
 //
 // A tap does what the game reads while the page sleeps (the device says so, webInputMode):
 // a click where the screen takes clicks (its pointer shown) or while time passes, the space bar
@@ -24,7 +24,8 @@ var MorvantaTouch = (function() {
         var fitWidth = Math.min(boxWidth, Math.floor(boxHeight * width / height));
         var fitHeight = Math.min(boxHeight, Math.round(fitWidth * height / width));
         var scale = Math.min(Math.floor(boxWidth / width), Math.floor(boxHeight / height));
-        if (scale >= 1 && width * height * scale * scale >= kWholeMultipleShare * fitWidth * fitHeight) {
+        var share = width * height * scale * scale / (fitWidth * fitHeight);
+        if (scale >= 1 && share >= kWholeMultipleShare) {
             return {width: width * scale, height: height * scale};
         }
         return {width: Math.max(1, fitWidth), height: Math.max(1, fitHeight)};
@@ -53,8 +54,8 @@ var MorvantaTouch = (function() {
     function place(canvas, stage, width, height) {
         var ratio = window.devicePixelRatio || 1;
         var area = box(stage);
-        var size = fit(Math.floor(area.width * ratio + 0.01), Math.floor(area.height * ratio + 0.01),
-                       width, height);
+        var size = fit(Math.floor(area.width * ratio + 0.01),
+                       Math.floor(area.height * ratio + 0.01), width, height);
         canvas.style.width = (size.width / ratio) + 'px';
         canvas.style.height = (size.height / ratio) + 'px';
         // Where the stage put it, and where its device pixels should start. (An offset, not a
@@ -79,7 +80,8 @@ var MorvantaTouch = (function() {
         typing.id = 'typing';
         typing.setAttribute('aria-hidden', 'true');
         typing.setAttribute('tabindex', '-1');
-        ['autocomplete', 'autocorrect'].forEach(function(name) { typing.setAttribute(name, 'off'); });
+        typing.setAttribute('autocomplete', 'off');
+        typing.setAttribute('autocorrect', 'off');
         // The PC's Caps Lock, on for the names, makes the letters capitals.
         typing.setAttribute('autocapitalize', 'off');
         typing.setAttribute('enterkeyhint', 'enter');
@@ -103,8 +105,7 @@ var MorvantaTouch = (function() {
         function firstTouch() {
             if (touched) return;
             touched = true;
-            document.documentElement.classList.add('touched');
-            window.dispatchEvent(new Event('resize'));  // the row of buttons takes its room
+            document.documentElement.classList.add('touched');  // the row of buttons shows
         }
 
         // The element's text changed: what went is taken back, what came is typed.
@@ -136,7 +137,8 @@ var MorvantaTouch = (function() {
             }
         });
         typing.addEventListener('beforeinput', function(event) {
-            if (event.inputType !== 'insertLineBreak' && event.inputType !== 'insertParagraph') return;
+            var type = event.inputType;
+            if (type !== 'insertLineBreak' && type !== 'insertParagraph') return;
             event.preventDefault();
             key('Enter');
         });
@@ -146,7 +148,8 @@ var MorvantaTouch = (function() {
         function touchOf(event) {
             if (!finger) return null;
             for (var i = 0; i < event.changedTouches.length; ++i) {
-                if (event.changedTouches[i].identifier === finger.id) return event.changedTouches[i];
+                var touch = event.changedTouches[i];
+                if (touch.identifier === finger.id) return touch;
             }
             return null;
         }

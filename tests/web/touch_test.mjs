@@ -301,7 +301,8 @@ function decodePng(png) {
             else if (filter === 2) predictor = b;
             else if (filter === 3) predictor = (a + b) >> 1;
             else if (filter === 4) {
-                const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+                const p = a + b - c;
+                const pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
                 predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
             }
             line[i] = (row[i] + predictor) & 0xFF;
@@ -360,7 +361,8 @@ test('on every screen the picture fills the stage with nothing but palette colou
         const [sx, sy, sw, sh] = got.stage.map((v) => v * got.ratio);
         const [cx, cy, cw, ch] = got.canvas.map((v) => v * got.ratio);
         for (const v of [cx, cy, cw, ch]) {
-            assert.ok(Math.abs(v - Math.round(v)) < 0.05, `${what}: ${got.canvas} is on device pixels`);
+            assert.ok(Math.abs(v - Math.round(v)) < 0.05,
+                      `${what}: ${got.canvas} is on device pixels`);
         }
         const boxWidth = Math.min(sw, sh * 4 / 3);
         const share = (cw * ch) / (boxWidth * boxWidth * 3 / 4);
@@ -393,13 +395,15 @@ test('on every screen the picture fills the stage with nothing but palette colou
                 const py = Math.floor((y + 0.5) * 400 / shot.height);
                 let near = false;
                 for (let dy = -1; dy <= 1 && !near; ++dy) {
-                    for (let dx = -1; dx <= 1 && !near; ++dx) near = sourceAt(px + dx, py + dy) === p;
+                    for (let dx = -1; dx <= 1 && !near; ++dx) {
+                        near = sourceAt(px + dx, py + dy) === p;
+                    }
                 }
                 if (!near && !misplaced++) first ||= `(${x}, ${y}) ${p.toString(16)} not near`;
             }
         }
-        assert.equal(foreign, 0, `${what}: ${foreign} pixels outside the palette, the first ${first}`);
-        assert.equal(misplaced, 0, `${what}: ${misplaced} pixels from elsewhere, the first ${first}`);
+        assert.equal(foreign, 0, `${what}: ${foreign} outside the palette, the first ${first}`);
+        assert.equal(misplaced, 0, `${what}: ${misplaced} from elsewhere, the first ${first}`);
         assert.deepEqual(page.errors, [], what);
         await page.close();
     }
