@@ -98,8 +98,13 @@ var MorvantaTouch = (function() {
             sent = [];
         }
         function showKeyboard() {
-            // Focused already, the phone may have put its keyboard away: focus it afresh.
-            if (document.activeElement === typing) typing.blur();
+            // Focused already, the phone may have put its keyboard away (the visual viewport
+            // then as tall as the window): focus it afresh.
+            if (document.activeElement === typing) {
+                var view = window.visualViewport;
+                if (view && view.height < 0.85 * window.innerHeight) return;
+                typing.blur();
+            }
             typing.focus({preventScroll: true});
         }
         function firstTouch() {
