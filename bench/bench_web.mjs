@@ -24,7 +24,7 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 // The files of the site: those sw.js keeps, and sw.js.
 const sw = readFileSync(join(site, 'sw.js'), 'utf8');
 const siteFiles = [...sw.matchAll(/'([^']+)': '[0-9a-f]{64}'/g)].map((m) => m[1]).concat('sw.js');
-const pageFiles = ['index.html', 'page.js', 'controls.js', 'morvanta.js', 'morvanta.wasm'];
+const pageFiles = ['index.html', 'touch.js', 'page.js', 'controls.js', 'morvanta.js', 'morvanta.wasm'];
 console.log('Bytes of the site (the page\'s own files first):');
 // Brotli as hosts that offer it send it (browsers take it over https only).
 const brotli = (bytes) => brotliCompressSync(bytes, {params: {[constants.BROTLI_PARAM_QUALITY]: 11}}).length;
@@ -171,6 +171,39 @@ for (let i = 0; i < 5; ++i) {
 }
 console.log(`Key to canvas: ${median(keys).toFixed(1)} ms (median of ${keys.length}; Space at the ` +
             `title, the event to the new picture on the canvas)`);
+
+// Tap to canvas: on a phone (390 x 844, three device pixels a CSS pixel, touch), from the
+// touch's start to the next picture put on the canvas.
+const phone = await browser.newPage();
+await phone.emulate({viewport: {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true,
+                                hasTouch: true}, userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile'});
+const taps = [];
+for (let i = 0; i < 5; ++i) {
+    await phone.goto(base, {waitUntil: 'load'});
+    await phone.waitForFunction(() => typeof Module !== 'undefined' && Module.firstFrame != null &&
+                                Module._WebFrameDump() !== 0, {polling: 5});
+    await new Promise((done) => setTimeout(done, 300));
+    const at = await phone.evaluate(() => {
+        window.tapAt = null;
+        window.shownAt = null;
+        window.addEventListener('touchstart', () => {
+            window.tapAt = performance.now();
+        }, {capture: true});
+        const show = Module.webShow;
+        Module.webShow = function(...args) {
+            show.apply(this, args);
+            if (window.tapAt !== null && window.shownAt === null) window.shownAt = performance.now();
+        };
+        const r = document.getElementById('picture').getBoundingClientRect();
+        return {x: r.x + r.width / 2, y: r.y + r.height / 2};
+    });
+    await phone.touchscreen.tap(at.x, at.y);
+    await phone.waitForFunction(() => window.shownAt !== null, {polling: 5});
+    taps.push(await phone.evaluate(() => window.shownAt - window.tapAt));
+}
+await phone.close();
+console.log(`Tap to canvas: ${median(taps).toFixed(1)} ms (median of ${taps.length}; a tap at the ` +
+            `title on an emulated phone, the touch's start to the new picture on the canvas)`);
 
 await page.keyboard.press('s');
 await waitFor('S H A R E W A R E');

@@ -25,18 +25,20 @@ var Module = (function() {
         }
     }
 
-    // ---- The canvas's size: the largest whole multiple of the 4:3 picture, in device pixels.
+    // ---- The canvas's size: the picture at 4:3 fitted into the stage on whole device pixels
+    // (touch.js).
     function layout() {
         if (!ready) return;
-        var ratio = window.devicePixelRatio || 1;
-        var width = stage.clientWidth * ratio;
-        var height = stage.clientHeight * ratio;
-        var scale = Module._WebPictureScale(Math.floor(width), Math.floor(height));
-        canvas.style.width = (720 * scale / ratio) + 'px';
-        canvas.style.height = (Module._WebPictureShownHeight() * scale / ratio) + 'px';
+        MorvantaTouch.place(canvas, stage, 720, Module._WebPictureShownHeight());
     }
     window.addEventListener('resize', layout);
+    window.addEventListener('orientationchange', layout);
     document.addEventListener('fullscreenchange', layout);
+    if (window.visualViewport) {
+        window.visualViewport.addEventListener('resize', layout);
+        window.visualViewport.addEventListener('scroll', layout);
+    }
+    if (window.ResizeObserver) new ResizeObserver(layout).observe(stage);
 
     function toggleFullScreen() {
         if (document.fullscreenElement) {
@@ -89,6 +91,7 @@ var Module = (function() {
             return;
         }
         push({kind: 1, key: event.key, modifiers: modifiers(event)});
+        touch.keyTaken();
     });
     function mouse(kind, event) {
         var rect = canvas.getBoundingClientRect();
@@ -107,6 +110,13 @@ var Module = (function() {
         if (event.target === canvas) mouse(3, event);
     });
     canvas.addEventListener('contextmenu', function(event) { event.preventDefault(); });
+    function isPcKey(text) {
+        if (!ready) return false;
+        stringToUTF8(text, Module._WebKeyText(), 63);
+        return Module._WebKeyAction(0) === 1;
+    }
+    var touch = MorvantaTouch.attach({canvas: canvas, push: push, mouse: mouse,
+                                      startAudio: startAudio, isPcKey: isPcKey});
 
     // ---- The origin's storage: each file one item, its bytes in base64 (a save replaces the
     // item whole, so it is old or new, never half).
@@ -359,6 +369,9 @@ var Module = (function() {
         webLockFiles: lockFiles,
         webUnlockFiles: unlockFiles,
         webFetch: fetchFile,
+        webInputMode: function(mode) {
+            touch.inputMode(mode);
+        },
         webSay: function(text) {
             line.textContent = text;
         },

@@ -38,6 +38,9 @@ EM_JS(int, WebKeep, (const char* name, const char* bytes, int length), {
 EM_JS(void, WebNarrate, (const char* text), {
     Module.webNarrate(UTF8ToString(text));
 });
+EM_JS(void, WebInputMode, (int mode), {
+    Module.webInputMode(mode);
+});
 EM_JS(int, WebStorageRefused, (), {
     return Module.webStorageRefused ? 1 : 0;
 });
@@ -69,6 +72,16 @@ constexpr const char* kKeptFiles[] = {"SOUND.DAT", "TOPSCORE.DAT"};
 
 enum EventKind { kNoEvent = 0, kKeyEvent = 1, kMoveEvent = 2, kButtonEvent = 3 };
 enum Modifier { kShift = 1, kCtrl = 2, kAlt = 4, kMeta = 8, kCapsLock = 16 };
+// What the game reads while the page sleeps, for a tap on a touch screen: nothing in
+// particular (time passes: a fall, tones, the computer's search), a key, a click, or a line
+// through the line editor (whose cursor is the only one the PC shows).
+enum InputMode { kBusy = 0, kKeys = 1, kClicks = 2, kLine = 3 };
+
+int InputModeOf(const Frame& frame, bool idle) {
+    if (!idle) return kBusy;
+    if (frame.cursorVisible) return kLine;
+    return frame.pointerVisible ? kClicks : kKeys;
+}
 
 DomKey KeyOf(const char* key, int modifiers) {
     DomKey press;
@@ -134,11 +147,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WebKeyAction(int modifiers) {
     if (TogglesFullScreen(press)) return 2;
     return PcKeyOfDomKey(press).empty() ? 0 : 1;
 }
-// The canvas's size on the page for a page area this large (in device pixels): the largest
-// whole multiple of the 4:3 picture that fits.
-extern "C" EMSCRIPTEN_KEEPALIVE int WebPictureScale(int width, int height) {
-    return std::max(1, OpeningSize(width, height, false).width / kPictureWidth);
-}
+// The picture's height at 4:3 for its 720 pixels' width (the page fits it to the stage).
 extern "C" EMSCRIPTEN_KEEPALIVE int WebPictureShownHeight() {
     return PictureShownHeight(false);
 }
@@ -247,7 +256,13 @@ bool WebDevice::Deliver(InputSink* sink, bool& keyOrClick) {
     return delivered;
 }
 
-void WebDevice::Wait(double deadline, bool, InputSink& sink) {
+void WebDevice::TellInputMode(int mode) {
+    if (mode == inputMode_) return;
+    inputMode_ = mode;
+    WebInputMode(mode);
+}
+
+void WebDevice::Wait(double deadline, bool idle, InputSink& sink) {
     for (;;) {
         KeepFiles();
         WebUnlockFiles();
@@ -267,6 +282,7 @@ void WebDevice::Wait(double deadline, bool, InputSink& sink) {
         if (Deliver(&sink, keyOrClick) || now >= deadline) return;
         double until = deadline;
         if (cursorBlinks) until = std::min(until, NextCursorToggle(now));
+        TellInputMode(InputModeOf(lastFrame_, idle && haveFrame_));
         // A timer only for an edge to come; none at all while nothing can happen.
         WebSleep(until >= 1e9 ? -1.0 : std::max(0.0, std::ceil((until - now) * 1000)));
         if (Now() >= deadline) {
@@ -279,6 +295,7 @@ void WebDevice::Wait(double deadline, bool, InputSink& sink) {
 void WebDevice::WaitForKeyOrClick() {
     KeepFiles();
     WebUnlockFiles();
+    TellInputMode(kClicks);
     for (;;) {
         if (RestartAsked()) return;
         bool keyOrClick = false;

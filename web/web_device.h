@@ -50,6 +50,8 @@ class WebDevice : public Device {
     void Draw(const Frame& frame);
     // Delivers the queued events; true when the sink was given something.
     bool Deliver(InputSink* sink, bool& keyOrClick);
+    // Tells the page what the game reads while it sleeps (InputMode in web_device.cpp).
+    void TellInputMode(int mode);
     // Copies the data files that changed since the last look into the origin's storage.
     void KeepFiles();
 
@@ -63,6 +65,7 @@ class WebDevice : public Device {
     Frame lastFrame_;  // the frame shown, its cells in shownVideo_
     VideoMemory shownVideo_;
     bool cursorPhase_ = true;
+    int inputMode_ = -1;  // as the page was last told
     struct Kept {
         std::string name, bytes;  // the bytes last kept (or found at the start)
         bool exists = false;      // the file was there then

@@ -50,12 +50,15 @@ test('the game\'s keys are kept from the page, the browser\'s left to it', async
     await page.close();
 });
 
-test('the picture is the largest whole multiple of 4:3 that fits, without the desktop pointer',
-     async () => {
-    for (const [width, height, scale] of [[800, 700, 1], [1600, 1300, 2], [2300, 1800, 3]]) {
+test('the picture is a whole multiple of 4:3 where one nearly fills the stage, else the largest ' +
+     'that fits; without the desktop pointer', async () => {
+    // The stage: the window less 4.2em (58.8 px) under it.
+    for (const [width, height, size] of [[740, 700, [720, 540]], [800, 700, [800, 600]],
+                                         [1480, 1300, [1440, 1080]], [1600, 1300, [1600, 1200]],
+                                         [2300, 1800, [2300, 1725]]]) {
         const page = await web.open(session, '', {width, height});
         const box = await (await page.$('#picture')).boundingBox();
-        assert.deepEqual([box.width, box.height], [720 * scale, 540 * scale], `${width} x ${height}`);
+        assert.deepEqual([box.width, box.height], size, `${width} x ${height}`);
         assert.equal(await page.$eval('#picture', (c) => getComputedStyle(c).cursor), 'none');
         assert.equal(await page.$eval('#picture', (c) => getComputedStyle(c).imageRendering),
                      'pixelated');
