@@ -54,8 +54,12 @@ var MorvantaTouch = (function() {
     function place(canvas, stage, width, height) {
         var ratio = window.devicePixelRatio || 1;
         var area = box(stage);
-        var size = fit(Math.floor(area.width * ratio + 0.01),
-                       Math.floor(area.height * ratio + 0.01), width, height);
+        // The whole device pixels inside the box (its edges may fall between two, where the
+        // page around the stage is a fraction of a pixel high).
+        var left = Math.ceil(area.left * ratio - 0.01), top = Math.ceil(area.top * ratio - 0.01);
+        var right = Math.floor((area.left + area.width) * ratio + 0.01);
+        var bottom = Math.floor((area.top + area.height) * ratio + 0.01);
+        var size = fit(Math.max(0, right - left), Math.max(0, bottom - top), width, height);
         canvas.style.width = (size.width / ratio) + 'px';
         canvas.style.height = (size.height / ratio) + 'px';
         // Where the stage put it, and where its device pixels should start. (An offset, not a
@@ -63,8 +67,8 @@ var MorvantaTouch = (function() {
         canvas.style.position = 'relative';
         canvas.style.left = canvas.style.top = '0px';
         var at = canvas.getBoundingClientRect();
-        var x = Math.round((area.left + (area.width - size.width / ratio) / 2) * ratio);
-        var y = Math.round((area.top + (area.height - size.height / ratio) / 2) * ratio);
+        var x = left + Math.floor((right - left - size.width) / 2);
+        var y = top + Math.floor((bottom - top - size.height) / 2);
         canvas.style.left = (x / ratio - at.left) + 'px';
         canvas.style.top = (y / ratio - at.top) + 'px';
     }

@@ -423,7 +423,7 @@ test('the picture follows the stage: rotation, a smaller box, a keyboard over th
     await page.waitForFunction(() => {
         const stage = document.getElementById('stage');
         const tall = document.getElementById('picture').getBoundingClientRect().height;
-        return stage.clientWidth === 844 && tall <= stage.clientHeight &&
+        return window.innerWidth === 844 && tall <= stage.clientHeight &&
             tall >= 0.95 * stage.clientHeight;
     }, {timeout: 5000});
     // The stage made smaller by the page around it.
