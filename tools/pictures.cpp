@@ -20,9 +20,10 @@
 #include <vector>
 
 #include "icon_picture.h"
+#include "picture.h"
 #include "program_options.h"
 #include "scripted_run.h"
-#include "window_render.h"
+#include "window_font.h"
 
 namespace {
 
