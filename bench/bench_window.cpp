@@ -27,6 +27,7 @@
 #include "pc.h"
 #include "program_options.h"
 #include "window.h"
+#include "window_font.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Terminal modes, the self-pipe of signals, and the crash handler.
+// Terminal modes, the signals through the shared self-pipe (signal_pipe.h), and the crash handler.
 #include "terminal_tty.h"
 
 #include <fcntl.h>
@@ -14,6 +14,7 @@
 #include <iterator>
 
 #include "end_signals.h"
+#include "signal_pipe.h"
 
 namespace tty {
 
@@ -26,7 +27,7 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTR
 // Shared with the signal handlers: set before they are installed, only read by them.
 struct termios gSaved;
 bool gSavedValid = false;
-int gPipe[2] = {-1, -1};
+SignalPipe gPipe;  // made once, kept for later starts
 char gCrashRestore[256];
 size_t gCrashRestoreLength = 0;
 int gSavedStderr = -1;
@@ -37,14 +38,6 @@ alignas(16) char gAltStack[64 * 1024];
 struct sigaction gOldEnding[std::size(kEndingSignals)];
 struct sigaction gOldScreen[std::size(kScreenSignals)];
 struct sigaction gOldCrash[sizeof kCrashSignals / sizeof kCrashSignals[0]];
-
-void OnSignal(int signal) {
-    int saved = errno;
-    char byte = static_cast<char>(signal);
-    ssize_t ignored = write(gPipe[1], &byte, 1);  // a full pipe: the signal is there already
-    (void)ignored;
-    errno = saved;
-}
 
 // Async-signal-safe only: write, fcntl, tcsetattr, dup2, raise.
 void OnCrash(int signal) {
@@ -137,13 +130,7 @@ void CloseOutput() {
 }
 
 int InstallSignals(const std::string& crashRestore) {
-    if (gPipe[0] < 0) {
-        if (pipe(gPipe) != 0) return -1;
-        for (int fd : gPipe) {
-            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-            fcntl(fd, F_SETFD, FD_CLOEXEC);
-        }
-    }
+    if (gPipe.readEnd < 0 && !OpenSignalPipe(gPipe, true)) return -1;
     gCrashRestoreLength = std::min(crashRestore.size(), sizeof gCrashRestore);
     std::memcpy(gCrashRestore, crashRestore.data(), gCrashRestoreLength);
 
@@ -153,32 +140,26 @@ int InstallSignals(const std::string& crashRestore) {
     stack.ss_flags = 0;
     sigaltstack(&stack, nullptr);  // a stack overflow can still be handled
 
+    CatchSignals(gPipe, kEndingSignals, gOldEnding);
+    CatchSignals(gPipe, kScreenSignals, gOldScreen);
     int i = 0;
-    for (int s : kEndingSignals) Install(s, OnSignal, SA_RESTART, &gOldEnding[i++]);
-    i = 0;
-    for (int s : kScreenSignals) Install(s, OnSignal, SA_RESTART, &gOldScreen[i++]);
-    i = 0;
     for (int s : kCrashSignals) {
         Install(s, OnCrash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK, &gOldCrash[i++]);
     }
-    return gPipe[0];
+    return gPipe.readEnd;
 }
 
 void RemoveSignals() {
+    ReleaseSignals(kEndingSignals, gOldEnding);
+    ReleaseSignals(kScreenSignals, gOldScreen);
     int i = 0;
-    for (int s : kEndingSignals) sigaction(s, &gOldEnding[i++], nullptr);
-    i = 0;
-    for (int s : kScreenSignals) sigaction(s, &gOldScreen[i++], nullptr);
-    i = 0;
     for (int s : kCrashSignals) sigaction(s, &gOldCrash[i++], nullptr);
     while (NextSignal() != 0) {
     }
 }
 
 int NextSignal() {
-    unsigned char byte;
-    if (gPipe[0] < 0 || read(gPipe[0], &byte, 1) != 1) return 0;
-    return byte;
+    return ReadSignalPipe(gPipe);
 }
 
 bool EndsProgram(int signal) {

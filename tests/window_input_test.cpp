@@ -176,7 +176,7 @@ TEST_F(WindowTest, MouseInTheBarsClampsToTheScreenEdge) {
     RecordingSink sink;
     device->Wait(device->Now() + 0.05, false, sink);  // the resize arrives
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    ASSERT_EQ(device->PicturePlacement(), (Placement{140, 0, 720, 540}));
+    ASSERT_EQ(device->PicturePlacement(), (PixelRect{140, 0, 720, 540}));
     sink.items.clear();
     PushMotion(10, 270);
     PushButton(SDL_BUTTON_LEFT, true, 149, 22);

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "picture.h"
 #include "scripted_run.h"
-#include "window_render.h"
 
 namespace {
 

@@ -21,10 +21,11 @@
 #include <vector>
 
 #include "icon_picture.h"
+#include "picture.h"
 #include "png.h"
 #include "program_options.h"
 #include "scripted_run.h"
-#include "window_render.h"
+#include "window_font.h"
 
 namespace {
 

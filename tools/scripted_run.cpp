@@ -9,7 +9,7 @@
 
 #include "morvanta.h"
 #include "pc.h"
-#include "window_render.h"
+#include "picture.h"
 
 std::vector<uint32_t> Screenshot::Render(const GlyphAtlas& atlas, bool blinkOn,
                                          bool cursorOn) const {

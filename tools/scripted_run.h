@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "device.h"
+#include "glyph_atlas.h"
 #include "headless.h"
 #include "screen.h"
-#include "window_font.h"
 
 // One screen of the game: its video memory and what the frame adds (blink, cursor, pointer).
 struct Screenshot {

@@ -13,8 +13,8 @@
 
 #include "narrate.h"
 #include "pc_timer.h"
+#include "placement.h"
 #include "web_keys.h"
-#include "window_scale.h"
 
 // clang-format off
 EM_JS(void, WebShow, (const uint32_t* rgba, int x, int y, int width, int height), {
@@ -240,7 +240,7 @@ bool WebDevice::Deliver(InputSink* sink, bool& keyOrClick) {
         // numbers: [button, pressed,] x, y, and the canvas's width and height on the page.
         const int* at = kind == kMoveEvent ? numbers : numbers + 2;
         int row = 1, column = 1;
-        CellAt(Placement{0, 0, at[2], at[3]}, rows_ > 0 ? rows_ : 25, at[0], at[1], row, column);
+        CellAt(PixelRect{0, 0, at[2], at[3]}, rows_ > 0 ? rows_ : 25, at[0], at[1], row, column);
         if (kind == kButtonEvent && numbers[1]) keyOrClick = true;
         if (!sink || !mouse_) continue;
         if (kind == kMoveEvent) {

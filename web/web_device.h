@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "device.h"
-#include "window_font.h"
-#include "window_render.h"
+#include "glyph_atlas.h"
+#include "picture.h"
 
 // The status a run ends with when the page asks for a new one.
 inline constexpr int kRestartStatus = -1;

@@ -15,10 +15,9 @@
 #include <vector>
 
 #include "device.h"
+#include "picture.h"
+#include "signal_pipe.h"
 #include "sound.h"
-#include "window_font.h"
-#include "window_render.h"
-#include "window_scale.h"
 
 // How the picture reaches the window. Surface: scaled by the device itself into the window's
 // own pixels, and only the rectangle that changed handed on (X11's shared-memory images, the
@@ -78,7 +77,7 @@ class WindowDevice : public Device {
     bool ReadWindow(std::vector<uint32_t>& pixels, int& width, int& height);
     SDL_Window* Window() const { return window_; }
     // The picture's place in the renderer's pixels.
-    Placement PicturePlacement() const;
+    PixelRect PicturePlacement() const;
     // How the picture reaches the window (never Automatic once started).
     WindowDrawing Drawing() const { return drawing_; }
     // Times the device woke from a sleep in its event wait (those before the time it asked
@@ -92,13 +91,17 @@ class WindowDevice : public Device {
     bool CursorPhase() const { return cursorPhase_; }
 
   private:
+    void PrepareSdl();
+    bool StartVideo(std::string& error);
     bool OpenWindow(const SDL_Rect& place, WindowDrawing drawing);
+    bool TryOpenWindow(const SDL_Rect& place, WindowDrawing drawing);
+    void FinishOpening();
     void CloseWindow();
     void Draw(const Frame& frame);
     // Shows rectangle `changed` of the picture (the whole window again when `all`, or when the
     // window's pixels are new).
     void Show(const PixelRect& changed, bool all);
-    void ShowAll() { Show({}, true); }
+    void ShowAll();
     bool OutputSize(int& width, int& height) const;
     bool Handle(const SDL_Event& event, InputSink& sink);
     bool HandleMouse(const SDL_Event& event, InputSink& sink);
@@ -120,7 +123,7 @@ class WindowDevice : public Device {
     int surfaceWidth_ = 0, surfaceHeight_ = 0;
     bool videoStarted_ = false;
     uint32_t signalEvent_ = 0;  // the SDL event type a signal arrives as
-    int signalPipe_[2] = {-1, -1};
+    SignalPipe signalPipe_;
     std::thread signalWatcher_;
     AudioOutput audio_;
     std::vector<uint32_t> pixels_;

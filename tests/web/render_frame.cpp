@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "picture.h"
 #include "program_options.h"
 #include "window_font.h"
-#include "window_render.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> operands;

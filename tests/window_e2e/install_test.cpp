@@ -8,11 +8,12 @@
 #include <sstream>
 #include <string>
 
+#include "picture.h"
 #include "scripted_run.h"
 #include "support/desktop_entry.h"
 #include "support/tmux.h"  // RunCommand
 #include "support/x_display.h"
-#include "window_render.h"
+#include "window_font.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <thread>
 
 #include "icon_picture.h"
+#include "picture.h"
 #include "support/desktop_entry.h"
 #include "support/tmux.h"  // RunCommand
 #include "support/window_game.h"
 #include "support/x_display.h"
 #include "test_names.h"
-#include "window_render.h"
 
 namespace {
 

@@ -6,9 +6,10 @@
 #include <fstream>
 #include <thread>
 
+#include "picture.h"
+#include "placement.h"
 #include "support/tmux.h"  // RunCommand
-#include "window_render.h"
-#include "window_scale.h"
+#include "window_font.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ std::string ShownAs(const Picture& shot, const std::vector<uint32_t>& rendering,
                     bool squarePixels) {
     if (shot.width <= 0 || shot.height <= 0) return "the window has no picture";
     // The picture's place: the largest rectangle of its aspect, centred between black bars.
-    const Placement p = PlacePicture(shot.width, shot.height, squarePixels);
+    const PixelRect p = PlacePicture(shot.width, shot.height, squarePixels);
     for (int y = 0; y < shot.height; ++y) {
         for (int x = 0; x < shot.width; ++x) {
             const bool inside = x >= p.x && x < p.x + p.width && y >= p.y && y < p.y + p.height;

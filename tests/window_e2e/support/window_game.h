@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "glyph_atlas.h"
 #include "headless.h"
 #include "scripted_run.h"
 #include "support/x_display.h"
-#include "window_font.h"
 
 class WindowGameTest : public ::testing::Test {
   protected:

@@ -1,33 +1,16 @@
-// The window's picture read back from SDL's offscreen renderer, cell by cell, against the PC
-// fonts' own bitmaps and the VGA palette; and the glyph atlas's refusals.
-#include "window_render.h"
-
+// The VGA picture read back from SDL's offscreen renderer, cell by cell, against the PC fonts'
+// own bitmaps and the VGA palette; the cursor's scan lines and its blink.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <vector>
 
+#include "picture.h"
+#include "support/rom_glyphs.h"
 #include "support/test_names.h"
 #include "support/window_fixture.h"
 #include "window_font.h"
 
 namespace {
-
-// Glyph rows of the IBM character ROMs (bit 7 = leftmost pixel), as the fonts must give them.
-const std::vector<uint8_t> kTallA = {0x00, 0x00, 0x10, 0x38, 0x6C, 0xC6, 0xC6, 0xFE,
-                                     0xC6, 0xC6, 0xC6, 0xC6, 0x00, 0x00, 0x00, 0x00};
-const std::vector<uint8_t> kShortA = {0x30, 0x78, 0xCC, 0xCC, 0xFC, 0xCC, 0xCC, 0x00};
-const std::vector<uint8_t> kTallDoubleHorizontal = {0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0xFF,
-                                                    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-const std::vector<uint8_t> kShortSingleHorizontal = {0x00, 0x00, 0x00, 0x00,
-                                                     0xFF, 0x00, 0x00, 0x00};
-const std::vector<uint8_t> kShortDoubleTopLeft = {0x00, 0x00, 0x3F, 0x30, 0x37, 0x36, 0x36, 0x36};
-const std::vector<uint8_t> kTallMediumShade = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA,
-                                               0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
-const std::vector<uint8_t> kTallFace = {0x00, 0x00, 0x7E, 0xFF, 0xDB, 0xFF, 0xFF, 0xC3,
-                                        0xE7, 0xFF, 0xFF, 0x7E, 0x00, 0x00, 0x00, 0x00};
-const std::vector<uint8_t> kTallBlank(16, 0), kShortBlank(8, 0);
 
 struct CellCase {
     std::string name;
@@ -39,9 +22,9 @@ struct CellCase {
     bool ninthRepeatsEighth;
 };
 
-class WindowCellTest : public WindowTest, public ::testing::WithParamInterface<CellCase> {};
+class PictureCellTest : public WindowTest, public ::testing::WithParamInterface<CellCase> {};
 
-TEST_P(WindowCellTest, ShowsTheRomGlyphInVgaColours) {
+TEST_P(PictureCellTest, ShowsTheRomGlyphInVgaColours) {
     const CellCase& c = GetParam();
     WindowOptions options;
     options.squarePixels = true;
@@ -88,7 +71,7 @@ TEST_P(WindowCellTest, ShowsTheRomGlyphInVgaColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cells, WindowCellTest,
+    Cells, PictureCellTest,
     ::testing::Values(CellCase{"letter on 25 rows", 25, 3, 5, 'A', 0x1E, true, false, false, kTallA,
                                0xFFFF55, 0x0000AA, false},
                       CellCase{"letter on 50 rows, last cell", 50, 50, 80, 'A', 0x1E, true, false,
@@ -121,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The cursor's two phases, drawn as the VGA does: scan lines 13 and 14 (6 and 7) across the
 // whole 9-pixel cell, in the cell's foreground; nothing of it in the dark phase.
-TEST(WindowCursor, LitPhaseFillsItsScanLinesAndDarkPhaseShowsTheCell) {
+TEST(PictureCursor, LitPhaseFillsItsScanLinesAndDarkPhaseShowsTheCell) {
     UseOffscreenSdl();
     GlyphAtlas atlas;
     std::string error;
@@ -150,58 +133,13 @@ TEST(WindowCursor, LitPhaseFillsItsScanLinesAndDarkPhaseShowsTheCell) {
 }
 
 // The cursor blinks twice as fast as text, and its edges fall on the text's edges.
-TEST(WindowCursor, BlinksAtTwiceTheTextRate) {
+TEST(PictureCursor, BlinksAtTwiceTheTextRate) {
     EXPECT_TRUE(CursorPhaseOn(0.0));
     EXPECT_FALSE(CursorPhaseOn(0.12));
     EXPECT_TRUE(CursorPhaseOn(0.24));
     EXPECT_DOUBLE_EQ(NextCursorToggle(0.0), 0.115);
     EXPECT_NEAR(NextCursorToggle(7.13), 7.245, 1e-9);  // not at 7.13 itself
     EXPECT_GT(NextCursorToggle(0.23), 0.23);
-}
-
-// The fonts: missing ones are named with the package; one that does not come out as whole
-// 8-pixel-wide glyphs at its size is refused.
-TEST(GlyphAtlasLoad, MissingFontNamesThePackage) {
-    GlyphAtlas atlas;
-    std::string error;
-    EXPECT_FALSE(LoadGlyphAtlas("/nonexistent-font-folder", atlas, error));
-    EXPECT_NE(error.find("Px_IBM_VGA8.ttf"), std::string::npos) << error;
-    EXPECT_NE(error.find("fonts-pc"), std::string::npos) << error;
-    EXPECT_EQ(error.find('\n'), std::string::npos);
-}
-
-TEST(GlyphAtlasLoad, FontOfTheWrongSizeIsRefused) {
-    std::string tall = FindFontFile("", kTallFontFile);
-    ASSERT_FALSE(tall.empty());
-    std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("morvanta-fonts-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    // The 16-line VGA font standing in for the 8-line one: rasterised 8 high it is not whole.
-    std::filesystem::copy_file(tall, folder / kTallFontFile);
-    std::filesystem::copy_file(tall, folder / kShortFontFile);
-    GlyphAtlas atlas;
-    std::string error;
-    EXPECT_FALSE(LoadGlyphAtlas(folder.string(), atlas, error));
-    EXPECT_NE(error.find("8 x 8"), std::string::npos) << error;
-    std::filesystem::remove_all(folder);
-}
-
-// Every glyph is whole pixels and in the atlas under its code page 437 code: code 0 is blank,
-// the full block full, and the upper half the top 7 rows, as on the VGA.
-TEST(GlyphAtlasLoad, GlyphsSitUnderTheirCodes) {
-    GlyphAtlas atlas;
-    std::string error;
-    ASSERT_TRUE(LoadGlyphAtlas("", atlas, error)) << error;
-    for (int line = 0; line < 16; ++line) {
-        EXPECT_EQ(atlas.tall[0x00][line], 0x00);
-        EXPECT_EQ(atlas.tall[0xDB][line], 0xFF);
-        EXPECT_EQ(atlas.tall[0xDF][line], line < 7 ? 0xFF : 0x00) << line;
-        EXPECT_EQ(atlas.tall['A'][line], kTallA[line]) << line;
-    }
-    for (int line = 0; line < 8; ++line) {
-        EXPECT_EQ(atlas.short_[0xDC][line], line < 4 ? 0x00 : 0xFF) << line;
-        EXPECT_EQ(atlas.short_['A'][line], kShortA[line]) << line;
-    }
 }
 
 }  // namespace

@@ -10,13 +10,18 @@
 #include <string>
 
 #include "device.h"
+#include "glyph_atlas.h"
 #include "vga_palette.h"
-#include "window_font.h"
-#include "window_scale.h"
 
 inline constexpr int kPictureWidth = 720;
 inline constexpr int kPictureHeight = 400;
 inline constexpr int kCellWidth = 9;
+
+// A rectangle of pixels: of the picture, or of the window (the picture's place in it).
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const PixelRect&) const = default;
+};
 
 // Pixel rows of a cell on a screen of `rows` rows: 16 for 25 rows, 8 for 50.
 inline int CellHeight(int rows) {

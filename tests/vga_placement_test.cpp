@@ -1,14 +1,13 @@
 // The window's picture placement: aspect, opening size, centring between bars, and the way
 // back from a window pixel to a cell.
-#include "window_scale.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "picture.h"
+#include "placement.h"
 #include "support/test_names.h"
-#include "window_render.h"
 
 namespace {
 
@@ -16,7 +15,7 @@ struct PlaceCase {
     std::string name;
     int windowWidth, windowHeight;
     bool squarePixels;
-    Placement expected;
+    PixelRect expected;
 };
 
 class PlacePictureTest : public ::testing::TestWithParam<PlaceCase> {};
@@ -80,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct PointCase {
     std::string name;
-    Placement placement;
+    PixelRect placement;
     int rows, x, y;
     int row, column;
 };
@@ -95,7 +94,7 @@ TEST_P(CellAtTest, MapsThroughTheScalingAndClampsOutside) {
     EXPECT_EQ(column, c.column);
 }
 
-constexpr Placement kBarred{140, 0, 720, 540};  // 4:3 in a 1000 x 540 window
+constexpr PixelRect kBarred{140, 0, 720, 540};  // 4:3 in a 1000 x 540 window
 
 INSTANTIATE_TEST_SUITE_P(
     Points, CellAtTest,
@@ -109,14 +108,14 @@ INSTANTIATE_TEST_SUITE_P(
                       PointCase{"far below and right", kBarred, 25, 5000, 5000, 25, 80},
                       PointCase{"50 rows halve the cell height", kBarred, 50, 149, 22, 3, 2},
                       PointCase{"50 rows bottom right", kBarred, 50, 859, 539, 50, 80},
-                      PointCase{"scaled three times", Placement{0, 0, 2160, 1620}, 25, 2159, 1619,
+                      PointCase{"scaled three times", PixelRect{0, 0, 2160, 1620}, 25, 2159, 1619,
                                 25, 80}),
     CaseName());
 
 // ScalePicture: the whole picture and a part of it, copied into a window of sentinel pixels.
 struct CopyCase {
     std::string name;
-    Placement placement;
+    PixelRect placement;
     int windowWidth, windowHeight;
 };
 
@@ -143,7 +142,7 @@ class ScalePictureTest : public ::testing::TestWithParam<CopyCase> {
 // outside the placement is written.
 TEST_P(ScalePictureTest, WholePictureFillsThePlacementByNearestPixel) {
     const CopyCase& c = GetParam();
-    const Placement& p = c.placement;
+    const PixelRect& p = c.placement;
     PixelRect shown;
     std::vector<uint32_t> window = Copy({0, 0, kPictureWidth, kPictureHeight}, shown);
     EXPECT_EQ(shown, (PixelRect{p.x, p.y, p.width, p.height}));

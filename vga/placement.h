@@ -7,16 +7,7 @@
 
 #include <cstdint>
 
-struct Placement {
-    int x = 0, y = 0, width = 0, height = 0;  // the picture's rectangle in the window
-    bool operator==(const Placement&) const = default;
-};
-
-// A rectangle of pixels (of the picture or of the window).
-struct PixelRect {
-    int x = 0, y = 0, width = 0, height = 0;
-    bool operator==(const PixelRect&) const = default;
-};
+#include "picture.h"
 
 // The picture's size at scale 1: 720 x 540 at 4:3, 720 x 400 with square pixels.
 int PictureShownHeight(bool squarePixels);
@@ -34,16 +25,17 @@ WindowSize OpeningSize(int desktopWidth, int desktopHeight, bool squarePixels);
 // The least size the window may be made.
 inline constexpr WindowSize kLeastWindowSize{180, 100};
 
-// The picture in a window of this size: the largest rectangle of its aspect that fits, centred.
-Placement PlacePicture(int windowWidth, int windowHeight, bool squarePixels);
+// The picture's place in a window of this size: the largest rectangle of its aspect that fits,
+// centred.
+PixelRect PlacePicture(int windowWidth, int windowHeight, bool squarePixels);
 
 // The cell under window pixel (x, y) on a screen of `rows` rows; outside the picture, the
 // nearest cell on its edge.
-void CellAt(const Placement& placement, int rows, int x, int y, int& row, int& column);
+void CellAt(const PixelRect& placement, int rows, int x, int y, int& row, int& column);
 
 // Copies rectangle `from` of the 720 x 400 picture onto the window's pixels (`pitch` pixels a
 // row), scaled into the placement with nearest pixels: window pixel (x, y) of the placement
 // shows the picture pixel under its centre. Returns the window rectangle written (empty when
 // `from` is).
-PixelRect ScalePicture(const Placement& placement, const uint32_t* picture, PixelRect from,
+PixelRect ScalePicture(const PixelRect& placement, const uint32_t* picture, PixelRect from,
                        uint32_t* window, int pitch);

@@ -1,12 +1,11 @@
-// The placement arithmetic of the window's picture.
-#include "window_scale.h"
+// The placement arithmetic of the VGA picture in a window (the page uses its pixel -> cell too).
+#include "placement.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "screen.h"
-#include "window_render.h"
 
 int PictureShownHeight(bool squarePixels) {
     return squarePixels ? kPictureHeight : kPictureWidth * 3 / 4;
@@ -17,16 +16,16 @@ WindowSize OpeningSize(int desktopWidth, int desktopHeight, bool squarePixels) {
     const int scale = std::min(desktopWidth / kPictureWidth, desktopHeight / shownHeight);
     if (scale >= 1) return {kPictureWidth * scale, shownHeight * scale};
     // Below one picture pixel a window pixel: the largest rectangle of the aspect that fits.
-    const Placement fit =
+    const PixelRect fit =
         PlacePicture(std::max(desktopWidth, kLeastWindowSize.width),
                      std::max(desktopHeight, kLeastWindowSize.height), squarePixels);
     return {std::max(fit.width, kLeastWindowSize.width),
             std::max(fit.height, kLeastWindowSize.height)};
 }
 
-Placement PlacePicture(int windowWidth, int windowHeight, bool squarePixels) {
+PixelRect PlacePicture(int windowWidth, int windowHeight, bool squarePixels) {
     const long aspectWidth = kPictureWidth, aspectHeight = PictureShownHeight(squarePixels);
-    Placement p;
+    PixelRect p;
     if (windowWidth <= 0 || windowHeight <= 0) return p;
     if (windowWidth * aspectHeight <= windowHeight * aspectWidth) {
         p.width = windowWidth;  // bars above and below
@@ -42,7 +41,7 @@ Placement PlacePicture(int windowWidth, int windowHeight, bool squarePixels) {
     return p;
 }
 
-void CellAt(const Placement& placement, int rows, int x, int y, int& row, int& column) {
+void CellAt(const PixelRect& placement, int rows, int x, int y, int& row, int& column) {
     if (placement.width <= 0 || placement.height <= 0) {
         row = column = 1;
         return;
@@ -82,7 +81,7 @@ int FirstShowing(int source, int size, int full) {
 
 }  // namespace
 
-PixelRect ScalePicture(const Placement& placement, const uint32_t* picture, PixelRect from,
+PixelRect ScalePicture(const PixelRect& placement, const uint32_t* picture, PixelRect from,
                        uint32_t* window, int pitch) {
     if (placement.width <= 0 || placement.height <= 0 || from.width <= 0 || from.height <= 0) {
         return {};

@@ -1,5 +1,6 @@
 // The PC's character ROMs as a glyph atlas: the 8 x 16 VGA font (25 rows) and the 8 x 8 font
-// the VGA uses for 50 rows, rasterised once from the TrueType copies in Debian's fonts-pc.
+// the VGA uses for 50 rows, rasterised once from the TrueType copies in Debian's fonts-pc (the
+// window at run time: window_font.h; the browser build at build time: tools/bake_glyphs).
 //
 // Coordinates: a glyph row `line` counts from 0 at the top of the cell; bit 7 of a row byte is
 // the leftmost of the glyph's 8 pixel columns.
@@ -23,12 +24,3 @@ struct GlyphAtlas {
 inline constexpr char kTallFontFile[] = "Px_IBM_VGA8.ttf";
 inline constexpr char kShortFontFile[] = "Px_IBM_CGA.ttf";
 inline constexpr char kFontPackage[] = "fonts-pc";
-
-// Where a font file is: in `fontDir` when one is given, else where fontconfig knows it, else
-// in the package's own folder. "" when it is nowhere.
-std::string FindFontFile(const std::string& fontDir, const std::string& fileName);
-
-// Rasterises both fonts into `atlas` (code 0 is blank, every other code the glyph of its CP437
-// character). False, with one line saying why, when a font is missing or does not come out as
-// whole pixels 8 wide and 16 (8) high.
-bool LoadGlyphAtlas(const std::string& fontDir, GlyphAtlas& atlas, std::string& error);
