@@ -18,10 +18,10 @@
 #include <fstream>
 #include <string>
 
-#include "datafile.h"
 #include "draw.h"
 #include "game.h"
 #include "morvanta.h"
+#include "replace.h"
 
 namespace {
 
