@@ -35,10 +35,7 @@ class OptionsMenu : public PcTest {
   protected:
     void SetUp() override {
         PcTest::SetUp();
-        Game() = GameState{};
-        ForgetTopTenNote();
-        ForgetSoundSettingNote();
-        ForgetUnsavedSoundSetting();
+        ResetRun();
     }
     End Menu() {
         return Run([] { ShowOptionsMenu(); });
