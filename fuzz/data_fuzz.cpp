@@ -18,10 +18,10 @@
 #include <fstream>
 #include <string>
 
-#include "datafile.h"
 #include "draw.h"
 #include "game.h"
 #include "morvanta.h"
+#include "replace.h"
 
 namespace {
 
@@ -96,7 +96,6 @@ void CheckTopTen() {
 }
 
 void CheckSound() {
-    ForgetUnsavedSoundSetting();
     ReadSoundSetting();
     const int16_t soundOff = Game().soundOff;
     const int16_t count = Game().soundToggleCount;
@@ -112,9 +111,7 @@ void CheckSound() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InOwnDirectory here;
-    ForgetTopTenNote();
-    ForgetSoundSettingNote();
-    Game() = GameState{};
+    ResetRun();
     WriteInput("TOPSCORE.DAT", data, size);
     WriteInput("SOUND.DAT", data, size);
     CheckTopTen();

@@ -1,5 +1,5 @@
-// The computer picture and the space-bar prompt (shared with the title pages), the closing
-// screen, and the writing of SOUND.DAT.
+// The computer picture and the space-bar prompt (shared with the title pages), and the closing
+// screen.
 //
 // Coordinates: (row, column), both from 1. Mouse positions are the driver's units, eight per
 // cell: x = 8 * (column - 1), y = 8 * (row - 1).
@@ -58,8 +58,6 @@ const std::array<std::string, 5> kTheEndMessage = {std::string(19, ' '), std::st
 constexpr int16_t kPromptColumn = 36;
 constexpr int16_t kPressFirstX = 280;  // column 36, the "("
 constexpr int16_t kPressLastX = 376;   // column 48, where the pointer stops
-
-bool noteMade = false;
 
 // The space-bar prompt up to its answer: the label, the tone, the pointer, the wait for any
 // key or a press on the label. The pointer is still shown on return.
@@ -121,23 +119,4 @@ void QuitProgram() {
     SetColors(7, 1);
     ClearScreen();
     EndProgram(0);
-}
-
-// Replaces SOUND.DAT with the one line "soundOff,toggleCount".
-bool SaveSoundSetting(int16_t soundOff, int16_t toggleCount) {
-    bool saved = OpenDataFile("SOUND.DAT", FileMode::Write);
-    if (saved) {
-        WriteRecord({DataItem::Number(soundOff), DataItem::Number(toggleCount)});
-        saved = CloseDataFile();
-    }
-    if (!saved && !noteMade) {
-        NoteForExit("morvanta: could not save SOUND.DAT: " + DataFileError());
-        noteMade = true;
-    }
-    return saved;
-}
-
-// Lets the next failure to save SOUND.DAT be noted again.
-void ForgetSoundSettingNote() {
-    noteMade = false;
 }

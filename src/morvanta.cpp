@@ -190,6 +190,14 @@ void RunGame() {
     }
 }
 
+// A new run, as a new start of the program: the record, the sound setting and the notes.
+void ResetRun() {
+    Game() = GameState{};
+    ForgetUnsavedSoundSetting();
+    ForgetSoundSettingNote();
+    ForgetTopTenNote();
+}
+
 // One game: board screen, mouse question, names, turns, and the top ten after a win.
 void PlayGame() {
     GameState& game = Game();

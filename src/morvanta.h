@@ -8,6 +8,11 @@
 // Runs the whole program: title, options, games, until QuitProgram or Esc ends it.
 void RunGame();
 
+// What a new run starts from, as a new start of the program would: the record as at the start,
+// the sound setting read from SOUND.DAT again, and the next failure to save either data file
+// noted again (the browser runs the game again in one program, the tests many in one process).
+void ResetRun();
+
 // One game: the board screen, the mouse question when a driver answers, the names, the turns
 // until the end-of-game menu is answered, then the top ten after a won game.
 void PlayGame();

@@ -1,4 +1,5 @@
-// The game options menu and the sound setting kept in SOUND.DAT.
+// The game options menu and SOUND.DAT, the sound setting: its reader and its writer (which the
+// closing screen saves through too).
 //
 // Coordinates: (row, column), both from 1.
 #include <array>
@@ -32,6 +33,7 @@ struct UnsavedSetting {
     int16_t count = 0;
 };
 UnsavedSetting unsaved;
+bool noteMade = false;  // SOUND.DAT could not be saved and the exit message names it
 
 // The four items: letter, row of the letter and text, and the press rows (mouse units).
 struct MenuItem {
@@ -158,6 +160,25 @@ void ReadSoundSetting() {
 // A new run: the menu reads the setting from SOUND.DAT again (tests run many in one process).
 void ForgetUnsavedSoundSetting() {
     unsaved = UnsavedSetting{};
+}
+
+// Replaces SOUND.DAT with the one line "soundOff,toggleCount".
+bool SaveSoundSetting(int16_t soundOff, int16_t toggleCount) {
+    bool saved = OpenDataFile(kSoundFile, FileMode::Write);
+    if (saved) {
+        WriteRecord({DataItem::Number(soundOff), DataItem::Number(toggleCount)});
+        saved = CloseDataFile();
+    }
+    if (!saved && !noteMade) {
+        NoteForExit("morvanta: could not save " + kSoundFile + ": " + DataFileError());
+        noteMade = true;
+    }
+    return saved;
+}
+
+// Lets the next failure to save SOUND.DAT be noted again.
+void ForgetSoundSettingNote() {
+    noteMade = false;
 }
 
 // The hub between games: play, switch the sound, empty the top ten or leave the program.

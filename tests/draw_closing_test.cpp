@@ -1,4 +1,4 @@
-// The space-bar prompt, the closing screen and SOUND.DAT.
+// The space-bar prompt and the closing screen.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -153,54 +153,6 @@ TEST_F(DrawTest, ClosingScreenEndsEvenWhenSoundDatCannotBeWritten) {
     device.Type(" ");
     ASSERT_EQ(Run(QuitProgram), End::ProgramEnded);
     EXPECT_EQ(exitStatus, 0);
-    EXPECT_EQ(ExitNotes(), std::vector<std::string>{
-                               "morvanta: could not save SOUND.DAT: it exists but cannot be read "
-                               "(it is a directory)"});
-    EXPECT_TRUE(std::filesystem::is_directory("SOUND.DAT"));
-}
-
-// ---- SOUND.DAT ------------------------------------------------------------------------------
-
-struct SoundCase {
-    int16_t soundOff, count;
-    std::string bytes;
-};
-// "SoundOff_Count9": the setting and the switch count.
-std::string NameOf(const SoundCase& c) {
-    return std::string(c.soundOff == 0 ? "SoundOn" : "SoundOff") + "_Count" +
-           std::to_string(c.count);
-}
-void PrintTo(const SoundCase& c, std::ostream* os) {
-    *os << NameOf(c);
-}
-
-class SaveSoundSettingTest : public DrawTest, public ::testing::WithParamInterface<SoundCase> {};
-
-TEST_P(SaveSoundSettingTest, ReplacesTheFileWithOneLine) {
-    WriteFile("SOUND.DAT", "-1,9\r\nsomething longer than the new line\r\n");
-    bool saved = false;
-    ASSERT_EQ(Run([&] { saved = SaveSoundSetting(GetParam().soundOff, GetParam().count); }),
-              End::Returned);
-    EXPECT_TRUE(saved);
-    EXPECT_EQ(FileBytes("SOUND.DAT"), GetParam().bytes);
-}
-
-INSTANTIATE_TEST_SUITE_P(Settings, SaveSoundSettingTest,
-                         ::testing::Values(SoundCase{0, 0, "0,0\r\n"}, SoundCase{-1, 1, "-1,1\r\n"},
-                                           SoundCase{0, 2, "0,2\r\n"},
-                                           SoundCase{-1, 9, "-1,9\r\n"}),
-                         [](const auto& testCase) { return NameOf(testCase.param); });
-
-TEST_F(DrawTest, SaveSoundSettingFailureIsNotedOnceAndTheGameGoesOn) {
-    std::filesystem::create_directory("SOUND.DAT");
-    bool first = true, second = true;
-    ASSERT_EQ(Run([&] {
-                  first = SaveSoundSetting(-1, 1);
-                  second = SaveSoundSetting(0, 2);
-              }),
-              End::Returned);
-    EXPECT_FALSE(first);
-    EXPECT_FALSE(second);
     EXPECT_EQ(ExitNotes(), std::vector<std::string>{
                                "morvanta: could not save SOUND.DAT: it exists but cannot be read "
                                "(it is a directory)"});

@@ -19,8 +19,7 @@ class DrawTest : public PcTest {
   protected:
     void SetUp() override {
         PcTest::SetUp();
-        Game() = GameState{};
-        ForgetSoundSettingNote();
+        ResetRun();
     }
 
     // Fills every cell of a screen of `rows` rows with a green 'x', so that any cell a routine

@@ -2,11 +2,14 @@
 // sound, the mouse question, the names and the turn loop.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "console.h"
+#include "draw.h"
+#include "game.h"
 #include "support/game_fixture.h"
 #include "support/helpers.h"
 #include "support/test_names.h"
@@ -67,6 +70,35 @@ TEST_F(GameTest, ResetGameKeepsOnlyTheSoundAndTheMouse) {
     EXPECT_EQ(game.lastCell, "");
     EXPECT_EQ(game.mousePresent, -1);
     EXPECT_EQ(game.moveCount, 0);
+}
+
+// A new run starts as the program does: the whole record as at the start (the sound and the
+// mouse too, which a new game keeps), a switch SOUND.DAT could not keep forgotten for the file,
+// and a save that fails noted again.
+TEST_F(GameTest, ResetRunStartsAsTheProgramDoes) {
+    std::filesystem::create_directory("SOUND.DAT");
+    std::filesystem::create_directory("TOPSCORE.DAT");
+    device.Type("BA");  // the sound switched off, which SOUND.DAT cannot keep
+    ASSERT_EQ(Run([] { ShowOptionsMenu(); }), End::Returned);
+    ASSERT_EQ(Game().soundOff, -1);
+    EXPECT_FALSE(WriteTopTen(TopTenTable{}));
+    Game().mousePresent = -1;
+    Game().playerName = {"", "ANN", "BOB"};
+    Game().moveCount = 12;
+    const std::size_t notes = ExitNotes().size();
+    ASSERT_EQ(notes, 2u);
+
+    ResetRun();
+    EXPECT_EQ(Game().soundOff, 0);
+    EXPECT_EQ(Game().mousePresent, 0);
+    EXPECT_EQ(Game().playerName, GameState{}.playerName);
+    EXPECT_EQ(Game().moveCount, 0);
+    ReadSoundSetting();
+    EXPECT_EQ(Game().soundOff, 0) << "the setting is read from the file again";
+    EXPECT_EQ(Game().soundToggleCount, 0);
+    EXPECT_FALSE(SaveSoundSetting(-1, 1));
+    EXPECT_FALSE(WriteTopTen(TopTenTable{}));
+    EXPECT_EQ(ExitNotes().size(), notes + 2);
 }
 
 // ---- The drop ----

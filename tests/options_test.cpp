@@ -1,6 +1,7 @@
 // The options menu: the sound setting and SOUND.DAT, deleting the top ten, leaving, the keys
 // and the presses on the items.
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,10 +35,7 @@ class OptionsMenu : public PcTest {
   protected:
     void SetUp() override {
         PcTest::SetUp();
-        Game() = GameState{};
-        ForgetTopTenNote();
-        ForgetSoundSettingNote();
-        ForgetUnsavedSoundSetting();
+        ResetRun();
     }
     End Menu() {
         return Run([] { ShowOptionsMenu(); });
@@ -314,3 +312,57 @@ TEST_F(OptionsMenu, WithoutAMouseKeysAloneAnswer) {
     EXPECT_EQ(FileBytes("SOUND.DAT"), "-1,1\r\n");
     EXPECT_EQ(FileBytes("TOPSCORE.DAT"), kEmptyTopTen);
 }
+
+// ---- SOUND.DAT's writer ------------------------------------------------------------------
+
+namespace {
+
+struct SavedSetting {
+    int16_t soundOff, count;
+    std::string bytes;
+};
+// "SoundOff_Count9": the setting and the switch count.
+std::string NameOf(const SavedSetting& c) {
+    return std::string(c.soundOff == 0 ? "SoundOn" : "SoundOff") + "_Count" +
+           std::to_string(c.count);
+}
+void PrintTo(const SavedSetting& c, std::ostream* os) {
+    *os << NameOf(c);
+}
+
+class SaveSoundSettingTest : public OptionsMenu,
+                             public ::testing::WithParamInterface<SavedSetting> {};
+
+TEST_P(SaveSoundSettingTest, ReplacesTheFileWithOneLine) {
+    WriteFile("SOUND.DAT", "-1,9\r\nsomething longer than the new line\r\n");
+    bool saved = false;
+    ASSERT_EQ(Run([&] { saved = SaveSoundSetting(GetParam().soundOff, GetParam().count); }),
+              End::Returned);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(FileBytes("SOUND.DAT"), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SaveSoundSettingTest,
+                         ::testing::Values(SavedSetting{0, 0, "0,0\r\n"},
+                                           SavedSetting{-1, 1, "-1,1\r\n"},
+                                           SavedSetting{0, 2, "0,2\r\n"},
+                                           SavedSetting{-1, 9, "-1,9\r\n"}),
+                         [](const auto& testCase) { return NameOf(testCase.param); });
+
+TEST_F(OptionsMenu, SaveSoundSettingFailureIsNotedOnceAndTheGameGoesOn) {
+    std::filesystem::create_directory("SOUND.DAT");
+    bool first = true, second = true;
+    ASSERT_EQ(Run([&] {
+                  first = SaveSoundSetting(-1, 1);
+                  second = SaveSoundSetting(0, 2);
+              }),
+              End::Returned);
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(ExitNotes(), std::vector<std::string>{
+                               "morvanta: could not save SOUND.DAT: it exists but cannot be read "
+                               "(it is a directory)"});
+    EXPECT_TRUE(std::filesystem::is_directory("SOUND.DAT"));
+}
+
+}  // namespace

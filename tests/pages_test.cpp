@@ -31,7 +31,7 @@ class Pages : public PcTest {
   protected:
     void SetUp() override {
         PcTest::SetUp();
-        Game() = GameState{};
+        ResetRun();
     }
     End Title() {
         return Run([] { ShowTitle(); });

@@ -60,8 +60,7 @@ class TopTen : public PcTest {
   protected:
     void SetUp() override {
         PcTest::SetUp();
-        Game() = GameState{};
-        ForgetTopTenNote();
+        ResetRun();
         Game().playerName[1] = "NEW";
         Game().playerName[2] = "TWO";
         Game().currentPlayer = 1;

@@ -32,7 +32,7 @@ Screenshot RunToScreen(const std::function<void(HeadlessDevice&)>& script, bool 
     HeadlessDevice device;
     device.SetMouseAvailable(mouse);
     script(device);
-    Game() = GameState{};
+    ResetRun();
     AttachDevice(&device);
     Screenshot shot;
     try {

@@ -11,8 +11,6 @@
 #include <vector>
 
 #include "computer.h"
-#include "draw.h"
-#include "game.h"
 #include "morvanta.h"
 #include "pc.h"
 #include "web_device.h"
@@ -62,14 +60,6 @@ bool ReadOptions(const std::vector<std::string>& arguments, std::string& complai
     return noMouse;
 }
 
-// What a new run starts from, as a new start of the program would.
-void ForgetTheRun() {
-    ResetGame();
-    ForgetSoundSettingNote();
-    ForgetUnsavedSoundSetting();
-    ForgetTopTenNote();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,7 +85,7 @@ int main(int argc, char** argv) {
                 RunGame();
             } catch (const ProgramEnd&) {
             }
-            ForgetTheRun();
+            ResetRun();
             if (device.RestartAsked()) break;
             // What the game drew after its last wait (the closing screen's clearing) is shown too.
             PresentNow();

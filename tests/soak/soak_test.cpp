@@ -415,7 +415,7 @@ TEST_F(Soak, RandomKeysAndClicksKeepTheBoardWhole) {
         SoakDevice run(seed, tally, waitsSeen);
         run.SetMouseAvailable(setup() % 4 != 0);
         run.SetTimeLimit(kMaxEventsPerRun * kHangSeconds);
-        Game() = GameState{};
+        ResetRun();
         AttachDevice(&run);
         ++tally.runs;
         std::string fault;

@@ -9,7 +9,7 @@ class GameTest : public PcTest {
   protected:
     void SetUp() override {
         PcTest::SetUp();
-        Game() = GameState{};
+        ResetRun();
         SetPieceShapes(false);
     }
     void TearDown() override {
