@@ -28,7 +28,8 @@ if [[ "${1:-}" == "--web" || "${1:-}" == "--web-tests" ]]; then
     packages+=(emscripten)
     if [[ "${1:-}" == "--web-tests" ]]; then
         packages+=(chromium firefox-esr)
-        # npm installs the tests' driver (npm ci); node's own package may bring it already.
+        # npm installs the tests' driver (npm ci in tests/web); node's own package may bring it
+        # already.
         command -v npm >/dev/null 2>&1 || packages+=(npm)
     fi
     build=no
