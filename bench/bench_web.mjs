@@ -12,7 +12,7 @@ import {readFileSync, readdirSync, statSync} from 'node:fs';
 import {extname, join} from 'node:path';
 import {brotliCompressSync, constants, gzipSync} from 'node:zlib';
 
-import puppeteer from 'puppeteer-core';
+import puppeteer from '../tests/web/driver.mjs';
 
 import {serve} from '../web/serve.mjs';
 

@@ -6,7 +6,8 @@
 // Colours: foreground 0..15, 16..31 for the same colour blinking; background 0..7.
 //
 // Everything here is a plain procedure over one emulated PC. A platform device (the terminal,
-// or the headless device of the tests) is attached to it before the game starts.
+// the window, the browser's page, or the headless device of the tests) is attached to it before
+// the game starts.
 #pragma once
 
 #include <cstdint>

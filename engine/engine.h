@@ -25,8 +25,9 @@
 //          A  C  E  G  I  K        B  D  F   H   J
 //
 // A cell's neighbour to the right is in the other word: at the same bit from an even column, 10
-// bits up from an odd one. So every shift that follows a line of four stays inside one word, the
-// cells of a line in one word lie 8 to 12 bits apart, and a column never crosses a word.
+// bits up from an odd one. So every shift that follows a line of four stays inside one word: the
+// cells of a line across the columns lie 8, 10 or 12 bits apart in each word, and a column (the
+// line up it 1 bit a cell) never crosses a word.
 #pragma once
 
 #include <atomic>

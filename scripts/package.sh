@@ -32,7 +32,8 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
         tar --null -T - -cf - | tar -xf - -C "$src"
 else
     tar --exclude='./build*' --exclude='./obj-*' --exclude='./debian/.debhelper' \
-        --exclude='./debian/morvanta' --exclude='./debian/tmp' -cf - . | tar -xf - -C "$src"
+        --exclude='./debian/morvanta' --exclude='./debian/tmp' --exclude=node_modules -cf - . |
+        tar -xf - -C "$src"
 fi
 
 options=${DEB_BUILD_OPTIONS:-}

@@ -16,9 +16,9 @@ terminal_size() {
 # that do not take it ignore it) and waits up to half a second for a size that passes TEST
 # (an arithmetic test of $r and $c). True when one came.
 resize_and_wait() {
-    local rows=$1 columns=$2 test=$3 r c tries
+    local rows=$1 columns=$2 test=$3 r c
     printf '\033[8;%d;%dt' "$rows" "$columns"
-    for tries in 1 2 3 4 5 6 7 8 9 10; do
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
         sleep 0.05
         read -r r c <<<"$(terminal_size)" || true
         [[ "${r:-}" =~ ^[0-9]+$ && "${c:-}" =~ ^[0-9]+$ ]] || continue

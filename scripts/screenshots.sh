@@ -27,12 +27,12 @@ for name in title board winner; do
 done
 
 # The page of the browser version, as its test of a whole game shows it in headless Chromium
-# (needs scripts/web.sh --build and npm ci).
-if [[ -f build-web/site/morvanta.wasm && -d node_modules/puppeteer-core ]]; then
+# (needs scripts/web.sh --build and npm ci in tests/web).
+if [[ -f build-web/site/morvanta.wasm && -d tests/web/node_modules/puppeteer-core ]]; then
     cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target render_frame >/dev/null
     MORVANTA_WEB_SITE=$PWD/build-web/site MORVANTA_RENDER_FRAME=$PWD/build/render_frame \
         MORVANTA_WEB_PICTURE=$PWD/docs/web.png bash tests/web/run.sh tests/web/game_test.mjs >/dev/null
     echo "docs/web.png"
 else
-    echo "screenshots.sh: docs/web.png not made: scripts/web.sh --build and npm ci first" >&2
+    echo "screenshots.sh: docs/web.png not made: scripts/web.sh --build and npm ci in tests/web first" >&2
 fi

@@ -28,13 +28,16 @@ if [[ "${1:-}" == "--web" || "${1:-}" == "--web-tests" ]]; then
     packages+=(emscripten)
     if [[ "${1:-}" == "--web-tests" ]]; then
         packages+=(chromium firefox-esr)
-        # npm installs the tests' driver (npm ci); node's own package may bring it already.
+        # npm installs the tests' driver (npm ci in tests/web); node's own package may bring it
+        # already.
         command -v npm >/dev/null 2>&1 || packages+=(npm)
     fi
     build=no
 fi
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev tmux libvterm-dev clang-format git)
+    # The shell scripts' check beside the format check (scripts/test.sh).
+    packages+=(shellcheck)
     # The package's tests: its build, lintian, the AppStream validator, man -w.
     packages+=(debhelper dpkg-dev fakeroot lintian appstream man-db)
     # The desktop entry's validator (the install test).
@@ -76,7 +79,9 @@ fi
 
 [[ $build == yes ]] || exit 0
 jobs=$(nproc 2>/dev/null || echo 2)
+# MORVANTA_CMAKE_FLAGS: more flags for the configuration, split at blanks.
+read -r -a cmake_flags <<<"${MORVANTA_CMAKE_FLAGS:-}"
 # The game alone needs no test libraries; the tests and benchmarks are built only with --test.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANTA_TESTS=$tests \
-    -DMORVANTA_BENCH=$tests ${MORVANTA_CMAKE_FLAGS:-} >/dev/null
+    -DMORVANTA_BENCH=$tests "${cmake_flags[@]}" >/dev/null
 cmake --build build -j "$jobs"

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with warnings as errors, and runs every test: the unit and
-# end-to-end tests, the tests of the scripts and of the Debian package, and a one-minute soak; a
-# Release build of the game with warnings as errors; then the unit tests again under
-# AddressSanitizer and UBSan. Its last line counts every test it ran, alone on the line:
-# "N passed, N failed, N skipped"; it exits non-zero when anything failed.
+# Installs what is missing, builds with warnings as errors, checks the format of the C++ sources
+# (clang-format) and the shell scripts (shellcheck), builds the browser version and runs every
+# test: the unit and end-to-end tests, the tests of the scripts, of the browser version and of
+# the Debian package, and a one-minute soak; a Release build of the game with warnings as errors;
+# then the unit tests again under AddressSanitizer and UBSan. Its last line counts every test it
+# ran, alone on the line: "N passed, N failed, N skipped"; it exits non-zero when anything failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 passed=0 failed=0 skipped=0 step=setup
 # The closing line, also when a step stops the run: a step that failed without a failed test
-# (the build, the format check) counts as one failure, and is named above the line.
+# (the build, the format or the shell scripts' check) counts as one failure, and is named above
+# the line.
 finish() {
     local status=$?
     if ((status != 0 && failed == 0)); then
@@ -47,16 +49,31 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 step=format
 echo "== format"
-files=$(git ls-files '*.cpp' '*.h' 2>/dev/null || find console src tests bench -name '*.cpp' -o -name '*.h')
-clang-format --dry-run --Werror $files
+mapfile -t files < <(git ls-files '*.cpp' '*.h' 2>/dev/null || find console src tests bench -name '*.cpp' -o -name '*.h')
+clang-format --dry-run --Werror "${files[@]}"
+
+# Every shell script of the tree (a .sh, or a file that starts as one: debian/tests/*, .ci/run),
+# checked by shellcheck; a finding fails the step.
+step=shellcheck
+echo "== shellcheck"
+scripts=()
+while IFS= read -r -d '' file; do
+    [[ -f "$file" ]] || continue
+    first=
+    IFS= read -r first <"$file" || true
+    if [[ "$file" == *.sh || "$first" =~ ^#!.*[/\ ](ba)?sh( |$) ]]; then scripts+=("$file"); fi
+done < <(git ls-files -z 2>/dev/null ||
+    find . \( -path './build*' -o -name node_modules -o -name .git \) -prune -o -type f -print0)
+shellcheck "${scripts[@]}"
 
 # The browser version: built with emscripten, its tests (ctest label web) driven through
-# puppeteer-core (pinned in package-lock.json) in Debian's chromium; no browser is downloaded.
+# puppeteer-core (pinned in tests/web/package-lock.json, installed into tests/web/node_modules)
+# in Debian's chromium; no browser is downloaded.
 step="browser build"
 echo "== browser build"
 bash scripts/setup.sh --web-tests
 bash scripts/web.sh --build
-PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
+(cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 
 step=tests
 echo "== tests"

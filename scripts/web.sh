@@ -9,15 +9,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh --web
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
-host=build-web/host
-build=build-web/build
-site=build-web/site
+# MORVANTA_CMAKE_FLAGS: more flags for both configurations, split at blanks.
+read -r -a cmake_flags <<<"${MORVANTA_CMAKE_FLAGS:-}"
+host="build-web/host"
+build="build-web/build"
+site="build-web/site"
 
 # The glyphs are rasterised from fonts-pc on this machine, and the icons drawn, by tools of the
 # desktop build.
 echo "== the glyph baker and the pictures (desktop build in $host)"
 cmake -S . -B "$host" -DCMAKE_BUILD_TYPE=Release -DMORVANTA_TESTS=OFF -DMORVANTA_BENCH=OFF \
-    ${MORVANTA_CMAKE_FLAGS:-} >/dev/null
+    "${cmake_flags[@]}" >/dev/null
 cmake --build "$host" -j "$jobs" --target bake_glyphs pictures
 
 echo "== the browser build (emscripten, in $build; the site in $site)"
@@ -27,7 +29,7 @@ echo "== the browser build (emscripten, in $build; the site in $site)"
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 emcmake cmake -S web -B "$build" -DCMAKE_BUILD_TYPE=Release \
     -DMORVANTA_BAKE_GLYPHS="$PWD/$host/bake_glyphs" -DMORVANTA_PICTURES="$PWD/$host/pictures" \
-    -DMORVANTA_SITE_DIR="$PWD/$site" ${MORVANTA_CMAKE_FLAGS:-} >/dev/null
+    -DMORVANTA_SITE_DIR="$PWD/$site" "${cmake_flags[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 
 [[ "${1:-}" == "--build" ]] && exit 0

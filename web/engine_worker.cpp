@@ -1,6 +1,7 @@
-// The page's worker: the computer's engine alone, answering the page's questions (worker.js
-// passes them in). It is built without the suspending of the page's program, so the search
-// runs at full speed and the page's thread never waits for it.
+// The page's worker: the computer's engine alone, answering the page's questions
+// (worker_post.js, appended to the built engine_worker.js, passes them in). It is built without
+// the suspending of the page's program, so the search runs at full speed and the page's thread
+// never waits for it.
 #include <emscripten.h>
 
 #include "engine.h"

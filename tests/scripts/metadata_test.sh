@@ -19,8 +19,8 @@ release=$(grep -m 1 -o '<release version="[^"]*" date="[^"]*"' "$metainfo")
 stamp=$(sed -n '0,/^ -- /s/^ -- .*>  //p' "$src/debian/changelog")
 day=$(date -u -d "$stamp" +%Y-%m-%d 2>/dev/null)
 [[ "$release" == *"date=\"$day\"" ]] || fail "the release's date is not the changelog's $day: $release"
-head -n 1 "$src/doc/morvanta.6" | grep -qF "\"morvanta $version\"" ||
-    fail "the manual's title line is not of $version: $(head -n 1 "$src/doc/morvanta.6")"
+head -n 1 "$src/man/morvanta.6" | grep -qF "\"morvanta $version\"" ||
+    fail "the manual's title line is not of $version: $(head -n 1 "$src/man/morvanta.6")"
 
 skipped=no
 if command -v appstreamcli >/dev/null 2>&1; then

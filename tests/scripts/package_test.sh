@@ -20,6 +20,7 @@ fi
 
 out=$(mktemp -d)
 installed=no
+# shellcheck disable=SC2317  # run by the trap below, which shellcheck does not follow
 cleanup() {
     [[ $installed == yes ]] && dpkg_retry --purge morvanta >/dev/null 2>&1
     rm -rf "$out"
@@ -94,12 +95,12 @@ fi
 # What the manual and the copyright send the reader to is in the package: the paths they name,
 # and any of the sources' notes (NAME.md) as /usr/share/doc/morvanta/NAME.md.
 texts=$(zcat /usr/share/man/man6/morvanta.6.gz; cat /usr/share/doc/morvanta/copyright)
-for path in $(grep -oE '/usr/[A-Za-z0-9/._-]*[A-Za-z0-9]' <<<"$texts" | sort -u); do
+while read -r path; do
     [[ -e "$path" ]] || fail "the manual or the copyright names $path, which is not installed"
-done
-for note in $(grep -oE '[A-Za-z_]+\.md' <<<"$texts" | sort -u); do
+done < <(grep -oE '/usr/[A-Za-z0-9/._-]*[A-Za-z0-9]' <<<"$texts" | sort -u)
+while read -r note; do
     [[ -e "/usr/share/doc/morvanta/$note" ]] || fail "the manual or the copyright names $note, which is not installed"
-done
+done < <(grep -oE '[A-Za-z_]+\.md' <<<"$texts" | sort -u)
 
 # The package's own tests, on the source package and the binary built here.
 if command -v autopkgtest >/dev/null 2>&1; then

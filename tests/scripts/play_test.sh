@@ -23,7 +23,9 @@ make_tree() {
     local dir=$1
     mkdir -p "$dir/scripts" "$dir/build" "$dir/bin"
     cp "$repo/scripts/play.sh" "$dir/scripts/play.sh"
+    # shellcheck disable=SC2016  # the stand-ins' own $* and $FAKE_LOG, expanded as they run
     printf '#!/bin/bash\necho "setup $*" >>"$FAKE_LOG"\n' >"$dir/scripts/setup.sh"
+    # shellcheck disable=SC2016  # likewise
     printf '#!/bin/bash\necho "morvanta $*" >>"$FAKE_LOG"\n' >"$dir/build/morvanta"
     local tool
     for tool in bash dirname sleep cat; do ln -s "$(command -v "$tool")" "$dir/bin/$tool"; done

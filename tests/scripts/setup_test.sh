@@ -25,16 +25,18 @@ for p in $FAKE_INSTALLED; do [[ "$p" == "${!#}" ]] && { echo 'install ok install
 exit 1
 FAKE
     for tool in apt-get cmake; do
+        # shellcheck disable=SC2016  # the stand-ins' own $* and $FAKE_LOG, expanded as they run
         printf '#!/bin/bash\necho "%s $*" >>"$FAKE_LOG"\n' "$tool" >"$bin/$tool"
     done
     if [[ "$with_sudo" == yes ]]; then
+        # shellcheck disable=SC2016  # likewise ($@ too)
         printf '#!/bin/bash\necho "sudo $*" >>"$FAKE_LOG"\nexec "$@"\n' >"$bin/sudo"
     fi
     chmod +x "$bin"/*
 }
 
 all="g++ cmake make pkg-config libncurses-dev libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-pc libx11-dev"
-tests="libgtest-dev libgmock-dev libbenchmark-dev tmux libvterm-dev clang-format git debhelper dpkg-dev fakeroot lintian appstream man-db desktop-file-utils xvfb xdotool imagemagick matchbox-window-manager twm xfonts-base"
+tests="libgtest-dev libgmock-dev libbenchmark-dev tmux libvterm-dev clang-format git shellcheck debhelper dpkg-dev fakeroot lintian appstream man-db desktop-file-utils xvfb xdotool imagemagick matchbox-window-manager twm xfonts-base"
 
 # name | uid | sudo on PATH | installed packages | argument | expected status |
 # lines the log must hold (";"-separated) | text stderr must hold | text the log must not hold
@@ -45,6 +47,7 @@ cases=(
     "root, two missing|0|no|g++ cmake make pkg-config|-|0|apt-get update -qq;apt-get install -y -qq --no-install-recommends libncurses-dev libsdl2-dev;cmake --build build|-|sudo"
     "user without sudo, nothing missing|1000|no|$all|-|0|cmake --build build|-|apt-get"
     "root, nothing missing, tests|0|no|$all $tests|--test|0|-DMORVANTA_TESTS=ON|-|apt-get"
+    "root, the shell scripts' check missing, tests|0|no|$all ${tests/shellcheck /}|--test|0|apt-get install -y -qq --no-install-recommends shellcheck;-DMORVANTA_TESTS=ON|-|-"
     "root, packaging tools missing|0|no|$all libgtest-dev libvterm-dev|--package|0|apt-get install -y -qq --no-install-recommends debhelper dpkg-dev fakeroot autopkgtest desktop-file-utils|-|cmake"
     "root, the browser build's compiler missing|0|no|$all|--web|0|apt-get install -y -qq --no-install-recommends emscripten|-|cmake"
     "root, the browser tests' tools missing|0|no|$all|--web-tests|0|apt-get install -y -qq --no-install-recommends emscripten chromium firefox-esr npm|-|cmake"

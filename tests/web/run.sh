@@ -21,7 +21,7 @@ if [[ $browser == yes ]]; then
     else
         [[ -x "${MORVANTA_CHROMIUM:-/usr/bin/chromium}" ]] || skip "no chromium (scripts/setup.sh --web-tests)"
     fi
-    [[ -d "$repo/node_modules/puppeteer-core" ]] || skip "no puppeteer-core (npm ci)"
+    [[ -d "$repo/tests/web/node_modules/puppeteer-core" ]] || skip "no puppeteer-core (npm ci in tests/web)"
 fi
 if [[ $site == yes ]]; then
     [[ -f "${MORVANTA_WEB_SITE:-}/morvanta.wasm" ]] || skip "no browser build (scripts/web.sh --build)"
