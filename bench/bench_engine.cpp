@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -295,14 +296,48 @@ void StrengthSection(int games, double scale, int threads, int onlyLevel,
     }
 }
 
+// One move as the game makes it (src/computer.cpp, src/thinking.cpp): the choice in a thread of
+// its own, asked in waits of 10 ms whether it is there (each wait followed by one of up to 10 ms
+// for the answer), at least 500 ms in all; then 300 ms with the letter in the column field
+// before the piece falls. Returns the choice; `seen` the whole move as a person sees it.
+Choice MoveAsShown(Engine& engine, const Position& p, int level, Random& random, double& seen) {
+    const double start = Now();
+    std::atomic<bool> stop{false};
+    std::packaged_task<Choice()> task(
+        [&] { return ChooseColumn(engine, p, level, random, &stop, 1.0, true, Now() - start); });
+    std::future<Choice> answer = task.get_future();
+    std::thread worker(std::move(task));
+    int waited = 0;
+    bool ready = false;
+    while (!ready || waited < 500) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        waited += 10;
+        if (!ready) {
+            ready = answer.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready;
+        }
+    }
+    worker.join();
+    seen = Now() - start + 0.3;
+    return answer.get();
+}
+
 void TimeSection(int games, int threads, int onlyLevel) {
-    std::printf("\nTime a searched move, full budgets (%d games of each level against itself)\n",
-                games);
-    std::printf("  %-6s %10s %10s %18s %10s %8s\n", "level", "median ms", "max ms",
-                "max on screen ms", "budget ms", "moves");
+    std::printf(
+        "\nTime a searched move, full budgets (%d games of each level against itself), each\n"
+        "move in a thread of its own asked in waits of 10 ms as the game does; as seen: to the\n"
+        "piece's fall (at least 0.5 s, then 0.3 s with the letter shown)\n",
+        games);
+    std::printf("  %-6s %10s %10s %12s %12s %10s %8s\n", "level", "median ms", "max ms",
+                "max seen ms", "over budget", "budget ms", "moves");
     for (int level = kLowestLevel; level <= kHighestLevel; ++level) {
         if (onlyLevel != 0 && level != onlyLevel) continue;
-        std::vector<double> times;
+        struct Timed {
+            double engine, seen;
+            int empty;
+            bool solveTried, solved;
+            double solveSeconds, searchSeconds;
+        };
+        std::vector<Timed> times;
         std::mutex lock;
         std::atomic<int> next{0};
         auto work = [&] {
@@ -314,12 +349,15 @@ void TimeSection(int games, int threads, int onlyLevel) {
                 engines[0].Clear();
                 engines[1].Clear();
                 while (p.moves < kEngineCells && p.Winner() < 0) {
-                    const double start = Now();
-                    const Choice c = ChooseColumn(engines[p.Side()], p, level, random);
-                    const double took = Now() - start;
-                    if (c.searched) {
+                    double seen = 0;
+                    const int empty = kEngineCells - p.moves;
+                    const Choice c = MoveAsShown(engines[p.Side()], p, level, random, seen);
+                    if (c.searched || c.solved) {
+                        const double engine = c.solve.seconds + c.search.seconds;
                         std::lock_guard<std::mutex> guard(lock);
-                        times.push_back(took * 1000);
+                        times.push_back({engine * 1000, seen * 1000, empty,
+                                         c.solve.nodes > 0 || c.solved, c.solved,
+                                         c.solve.seconds * 1000, c.search.seconds * 1000});
                     }
                     p.Play(c.column);
                 }
@@ -328,14 +366,30 @@ void TimeSection(int games, int threads, int onlyLevel) {
         std::vector<std::thread> pool;
         for (int t = 0; t < threads; ++t) pool.emplace_back(work);
         for (std::thread& t : pool) t.join();
-        std::sort(times.begin(), times.end());
-        const double median = times.empty() ? 0 : times[times.size() / 2];
-        const double most = times.empty() ? 0 : times.back();
-        // As the game shows a move: the search in waits of 10 ms, at least 500 ms in all, then
-        // 300 ms with the letter in the column field before the piece falls.
-        const double onScreen = std::max(500.0, std::ceil(most / 10) * 10) + 300;
-        std::printf("  %-6d %10.0f %10.0f %18.0f %10d %8zu\n", level, median, most, onScreen,
-                    Level(level).budgetMilliseconds, times.size());
+        std::sort(times.begin(), times.end(),
+                  [](const Timed& a, const Timed& b) { return a.seen < b.seen; });
+        double median = 0, most = 0;
+        if (!times.empty()) {
+            std::vector<double> engine;
+            for (const Timed& t : times) engine.push_back(t.engine);
+            std::sort(engine.begin(), engine.end());
+            median = engine[engine.size() / 2];
+            most = engine.back();
+        }
+        const double budget = Level(level).budgetMilliseconds;
+        int over = 0;
+        for (const Timed& t : times) over += t.seen > budget;
+        std::printf("  %-6d %10.0f %10.0f %12.0f %12d %10.0f %8zu\n", level, median, most,
+                    times.empty() ? 0.0 : times.back().seen, over, budget, times.size());
+        // The slowest moves as seen, and where their time went.
+        for (std::size_t k = times.size(); k > 0 && k + 3 > times.size(); --k) {
+            const Timed& t = times[k - 1];
+            std::printf(
+                "         seen %5.0f ms: engine %5.0f ms (solve %5.0f%s, search %5.0f) at %d "
+                "empty cells\n",
+                t.seen, t.engine, t.solveSeconds,
+                t.solveTried ? (t.solved ? " solved" : " tried") : "", t.searchSeconds, t.empty);
+        }
         std::fflush(stdout);
     }
 }
