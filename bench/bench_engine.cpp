@@ -9,13 +9,14 @@
 // --scale multiplies each level's node and time budget in the strength table (default 0.25,
 // so the table finishes in minutes); --columns plays only the strength table's columns of those
 // numbers (0 random, 1 greedy, 2 depth 4, 3 level below, 4 two below, 5 itself without the
-// solver). The time table always uses the full budgets. --depth makes
-// the speed table search each position to that depth instead of for one second. The solve
-// section plays games / 25 games of level 5 against itself at full budgets, solves each of
-// their positions from 64 empty cells on within level 5's solve budget on a fresh engine, and
-// checks level 5's moves of the last 48 cells against a solve without limits; with --position
-// (the columns played from the empty board, "A".."K") it solves only that position, on a fresh
-// engine without limits and within level 5's solve budget.
+// solver). The time table always uses the full
+// budgets. --depth makes the speed table search each position to that depth instead of for one
+// second. The solve section plays games / 25 games of level 5 against itself at full budgets,
+// solves each of their positions from 64 empty cells on within level 5's solve budget on a fresh
+// engine, and checks level 5's moves of the last 48 cells against a solve without limits; with
+// --position (the columns played from the empty board, "A".."K") it solves only that position, on a
+// fresh engine without limits and within level 5's solve budget. --only replay --position
+// GAME,GAME,... prints level 5's choices in others' games (see ReplaySection).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -32,6 +33,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "independent_player.h"
 
 namespace {
 
@@ -126,6 +128,25 @@ Player LevelPlayer(int level, double scale, bool solver = true) {
     };
     player.newGame = [engine] { engine->Clear(); };
     return player;
+}
+
+// The independent player (independent_player.h) thinking `seconds` a move.
+Player IndependentOpponent(double seconds) {
+    auto player = std::make_shared<IndependentPlayer>();
+    Player opponent;
+    opponent.name = "independent";
+    opponent.choose = [player, seconds](const Position& p, Random&) {
+        int owner[11][9];
+        for (int c = 0; c < kEngineColumns; ++c) {
+            for (int r = 0; r < kEngineRows; ++r) {
+                const Bitboard bit = Bitboard{1} << CellBit(c, r);
+                owner[c][r] = p.pieces[0] & bit ? 0 : p.pieces[1] & bit ? 1 : -1;
+            }
+        }
+        return player->Choose(owner, seconds);
+    };
+    opponent.newGame = [player] { player->NewGame(); };
+    return opponent;
 }
 
 // ---- Games ----
@@ -394,6 +415,18 @@ void TimeSection(int games, int threads, int onlyLevel) {
     }
 }
 
+// Level 5 at full budgets against the independent player at `seconds` a move.
+void IndependentSection(int games, int threads, double seconds) {
+    const double start = Now();
+    const Tally t = Match(
+        kHighestLevel, [seconds] { return IndependentOpponent(seconds); }, 1.0, games, threads, 41);
+    std::printf(
+        "\nLevel 5 against the independent player at %.1f s a move, %d games (pairs from random "
+        "two-move openings, colours swapped): %d/%d/%d (%.0f s)\n",
+        seconds, games, t.wins, t.draws, t.losses, Now() - start);
+    std::fflush(stdout);
+}
+
 // ---- Solver ----
 
 // A position of a game with the move the level made there.
@@ -578,6 +611,40 @@ void SolveOne(const std::string& moves) {
     std::fflush(stdout);
 }
 
+// Games played elsewhere (the page's, bench_web.mjs), each the columns from the empty board:
+// level 5's choice at each of their positions after the first two moves, the game's own move
+// played after it (so the tables follow the game), one line a game: for each position the
+// column chosen and '*' after it where the clock ended the solve or the search.
+void ReplaySection(const std::string& games) {
+    std::size_t from = 0;
+    while (from < games.size()) {
+        std::size_t to = games.find(',', from);
+        if (to == std::string::npos) to = games.size();
+        const std::string moves = games.substr(from, to - from);
+        from = to + 1;
+        Engine engines[2] = {Engine(20), Engine(20)};
+        Random random(1);
+        Position p;
+        std::string line;
+        for (std::size_t k = 0; k < moves.size(); ++k) {
+            const int column = moves[k] - 'A';
+            if (column < 0 || column >= kEngineColumns || !p.CanPlay(column)) break;
+            if (k >= 2) {
+                const Choice c = ChooseColumn(engines[p.Side()], p, kHighestLevel, random);
+                const SearchLimits solve = SolveLimits(kHighestLevel);
+                const bool clock =
+                    c.solve.seconds >= solve.maxSeconds * 0.99 ||
+                    c.solve.seconds + c.search.seconds >= ThinkingSeconds(kHighestLevel) * 0.99;
+                line += static_cast<char>('A' + c.column);
+                if (clock) line += '*';
+            }
+            p.Play(column);
+        }
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -589,6 +656,7 @@ int main(int argc, char** argv) {
     int depth = 0;
     std::string columns;
     std::string position;
+    double seconds = 3;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--position") == 0) position = argv[i + 1];
         if (std::strcmp(argv[i], "--games") == 0) games = std::max(2, std::atoi(argv[i + 1]));
@@ -598,12 +666,15 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--level") == 0) onlyLevel = std::atoi(argv[i + 1]);
         if (std::strcmp(argv[i], "--depth") == 0) depth = std::max(0, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--columns") == 0) columns = argv[i + 1];
+        if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atof(argv[i + 1]);
     }
     if (only.empty() || only == "speed") SpeedSection(depth);
     if (only.empty() || only == "strength") {
         StrengthSection(games, scale, threads, onlyLevel, columns);
     }
     if (only.empty() || only == "time") TimeSection(std::max(2, games / 50), threads, onlyLevel);
+    if (only == "replay") ReplaySection(position);
+    if (only == "independent") IndependentSection(games, threads, seconds);
     if (only.empty() || only == "solve") {
         if (position.empty()) {
             SolveSection(std::max(2, games / 25), threads, 48);

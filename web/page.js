@@ -279,7 +279,11 @@ var Module = (function() {
 
         webThinkStart: function(position, level, random) {
             answer = null;
-            theWorker().postMessage({position: position, level: level, random: random});
+            // The turn's start on the clock the worker reads too: the worker's own start (the
+            // first turn's download and compile) and the message's way there are the move's time.
+            var asked = performance.timeOrigin + performance.now();
+            theWorker().postMessage({position: position, level: level, random: random,
+                                     asked: asked});
         },
         webThinkAnswer: function(random) {
             if (answer === null) return -1;
