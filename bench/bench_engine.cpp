@@ -153,8 +153,9 @@ Player IndependentOpponent(double seconds) {
 
 enum class Outcome { FirstWins, Draw, SecondWins };
 
-// A game from the opening's position, `first` moving next.
-Outcome PlayOut(Position p, Player& first, Player& second, Random& random) {
+// A game from the opening's position, `first` moving next; its columns added to `record`.
+Outcome PlayOut(Position p, Player& first, Player& second, Random& random,
+                std::string* record = nullptr) {
     first.newGame();
     second.newGame();
     const int firstSide = p.Side();
@@ -166,6 +167,7 @@ Outcome PlayOut(Position p, Player& first, Player& second, Random& random) {
             std::exit(1);
         }
         p.Play(column);
+        if (record) *record += static_cast<char>('A' + column);
         if (p.Winner() >= 0) {
             return p.Winner() == firstSide ? Outcome::FirstWins : Outcome::SecondWins;
         }
@@ -415,15 +417,53 @@ void TimeSection(int games, int threads, int onlyLevel) {
     }
 }
 
-// Level 5 at full budgets against the independent player at `seconds` a move.
+// Level 5 at full budgets against the independent player at `seconds` a move: pairs from random
+// two-move openings, the colours swapped; each game level 5 does not win printed whole.
 void IndependentSection(int games, int threads, double seconds) {
     const double start = Now();
-    const Tally t = Match(
-        kHighestLevel, [seconds] { return IndependentOpponent(seconds); }, 1.0, games, threads, 41);
+    Tally tally;
+    std::mutex lock;
+    std::atomic<int> next{0};
+    auto work = [&] {
+        Player me = LevelPlayer(kHighestLevel, 1.0);
+        Player them = IndependentOpponent(seconds);
+        for (int k = next++; k < games / 2; k = next++) {
+            Random random(41 * 1000003 + static_cast<uint64_t>(k));
+            Position opening;
+            std::string moves;
+            for (int m = 0; m < 2; ++m) {
+                const int column = random.Below(kEngineColumns);
+                opening.Play(column);
+                moves += static_cast<char>('A' + column);
+            }
+            for (int levelFirst = 1; levelFirst >= 0; --levelFirst) {
+                std::string game = moves;
+                const Outcome o = levelFirst ? PlayOut(opening, me, them, random, &game)
+                                             : PlayOut(opening, them, me, random, &game);
+                const bool won = o == (levelFirst ? Outcome::FirstWins : Outcome::SecondWins);
+                std::lock_guard<std::mutex> guard(lock);
+                if (o == Outcome::Draw) {
+                    ++tally.draws;
+                } else if (won) {
+                    ++tally.wins;
+                } else {
+                    ++tally.losses;
+                }
+                if (!won) {
+                    std::printf("  level 5 %s as the %s player: %s\n",
+                                o == Outcome::Draw ? "drew" : "lost",
+                                levelFirst ? "first" : "second", game.c_str());
+                }
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) pool.emplace_back(work);
+    for (std::thread& t : pool) t.join();
     std::printf(
         "\nLevel 5 against the independent player at %.1f s a move, %d games (pairs from random "
         "two-move openings, colours swapped): %d/%d/%d (%.0f s)\n",
-        seconds, games, t.wins, t.draws, t.losses, Now() - start);
+        seconds, games, tally.wins, tally.draws, tally.losses, Now() - start);
     std::fflush(stdout);
 }
 
