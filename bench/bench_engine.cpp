@@ -9,13 +9,14 @@
 // --scale multiplies each level's node and time budget in the strength table (default 0.25,
 // so the table finishes in minutes); --columns plays only the strength table's columns of those
 // numbers (0 random, 1 greedy, 2 depth 4, 3 level below, 4 two below, 5 itself without the
-// solver). The time table always uses the full budgets. --depth makes
-// the speed table search each position to that depth instead of for one second. The solve
-// section plays games / 25 games of level 5 against itself at full budgets, solves each of
-// their positions from 64 empty cells on within level 5's solve budget on a fresh engine, and
-// checks level 5's moves of the last 48 cells against a solve without limits; with --position
-// (the columns played from the empty board, "A".."K") it solves only that position, on a fresh
-// engine without limits and within level 5's solve budget.
+// solver). The time table always uses the full
+// budgets. --depth makes the speed table search each position to that depth instead of for one
+// second. The solve section plays games / 25 games of level 5 against itself at full budgets,
+// solves each of their positions from 64 empty cells on within level 5's solve budget on a fresh
+// engine, and checks level 5's moves of the last 48 cells against a solve without limits; with
+// --position (the columns played from the empty board, "A".."K") it solves only that position, on a
+// fresh engine without limits and within level 5's solve budget. --only replay --position
+// GAME,GAME,... prints level 5's choices in others' games (see ReplaySection).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,6 +33,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "independent_player.h"
 #include "program_options.h"
 
 namespace {
@@ -128,12 +131,32 @@ Player LevelPlayer(int level, double scale, bool solver = true) {
     return player;
 }
 
+// The independent player (independent_player.h) thinking `seconds` a move.
+Player IndependentOpponent(double seconds) {
+    auto player = std::make_shared<IndependentPlayer>();
+    Player opponent;
+    opponent.name = "independent";
+    opponent.choose = [player, seconds](const Position& p, Random&) {
+        int owner[11][9];
+        for (int c = 0; c < kEngineColumns; ++c) {
+            for (int r = 0; r < kEngineRows; ++r) {
+                const Bitboard bit = Bitboard{1} << CellBit(c, r);
+                owner[c][r] = p.pieces[0] & bit ? 0 : p.pieces[1] & bit ? 1 : -1;
+            }
+        }
+        return player->Choose(owner, seconds);
+    };
+    opponent.newGame = [player] { player->NewGame(); };
+    return opponent;
+}
+
 // ---- Games ----
 
 enum class Outcome { FirstWins, Draw, SecondWins };
 
-// A game from the opening's position, `first` moving next.
-Outcome PlayOut(Position p, Player& first, Player& second, Random& random) {
+// A game from the opening's position, `first` moving next; its columns added to `record`.
+Outcome PlayOut(Position p, Player& first, Player& second, Random& random,
+                std::string* record = nullptr) {
     first.newGame();
     second.newGame();
     const int firstSide = p.Side();
@@ -145,6 +168,7 @@ Outcome PlayOut(Position p, Player& first, Player& second, Random& random) {
             std::exit(1);
         }
         p.Play(column);
+        if (record) *record += static_cast<char>('A' + column);
         if (p.Winner() >= 0) {
             return p.Winner() == firstSide ? Outcome::FirstWins : Outcome::SecondWins;
         }
@@ -296,14 +320,48 @@ void StrengthSection(int games, double scale, int threads, int onlyLevel,
     }
 }
 
+// One move as the game makes it (src/computer.cpp, src/thinking.cpp): the choice in a thread of
+// its own, asked in waits of 10 ms whether it is there (each wait followed by one of up to 10 ms
+// for the answer), at least 500 ms in all; then 300 ms with the letter in the column field
+// before the piece falls. Returns the choice; `seen` the whole move as a person sees it.
+Choice MoveAsShown(Engine& engine, const Position& p, int level, Random& random, double& seen) {
+    const double start = Now();
+    std::atomic<bool> stop{false};
+    std::packaged_task<Choice()> task(
+        [&] { return ChooseColumn(engine, p, level, random, &stop, 1.0, true, Now() - start); });
+    std::future<Choice> answer = task.get_future();
+    std::thread worker(std::move(task));
+    int waited = 0;
+    bool ready = false;
+    while (!ready || waited < 500) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        waited += 10;
+        if (!ready) {
+            ready = answer.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready;
+        }
+    }
+    worker.join();
+    seen = Now() - start + 0.3;
+    return answer.get();
+}
+
 void TimeSection(int games, int threads, int onlyLevel) {
-    std::printf("\nTime a searched move, full budgets (%d games of each level against itself)\n",
-                games);
-    std::printf("  %-6s %10s %10s %18s %10s %8s\n", "level", "median ms", "max ms",
-                "max on screen ms", "budget ms", "moves");
+    std::printf(
+        "\nTime a searched move, full budgets (%d games of each level against itself), each\n"
+        "move in a thread of its own asked in waits of 10 ms as the game does; as seen: to the\n"
+        "piece's fall (at least 0.5 s, then 0.3 s with the letter shown)\n",
+        games);
+    std::printf("  %-6s %10s %10s %12s %12s %10s %8s\n", "level", "median ms", "max ms",
+                "max seen ms", "over budget", "budget ms", "moves");
     for (int level = kLowestLevel; level <= kHighestLevel; ++level) {
         if (onlyLevel != 0 && level != onlyLevel) continue;
-        std::vector<double> times;
+        struct Timed {
+            double engine, seen;
+            int empty;
+            bool solveTried, solved;
+            double solveSeconds, searchSeconds;
+        };
+        std::vector<Timed> times;
         std::mutex lock;
         std::atomic<int> next{0};
         auto work = [&] {
@@ -315,12 +373,15 @@ void TimeSection(int games, int threads, int onlyLevel) {
                 engines[0].Clear();
                 engines[1].Clear();
                 while (p.moves < kEngineCells && p.Winner() < 0) {
-                    const double start = Now();
-                    const Choice c = ChooseColumn(engines[p.Side()], p, level, random);
-                    const double took = Now() - start;
-                    if (c.searched) {
+                    double seen = 0;
+                    const int empty = kEngineCells - p.moves;
+                    const Choice c = MoveAsShown(engines[p.Side()], p, level, random, seen);
+                    if (c.searched || c.solved) {
+                        const double engine = c.solve.seconds + c.search.seconds;
                         std::lock_guard<std::mutex> guard(lock);
-                        times.push_back(took * 1000);
+                        times.push_back({engine * 1000, seen * 1000, empty,
+                                         c.solve.nodes > 0 || c.solved, c.solved,
+                                         c.solve.seconds * 1000, c.search.seconds * 1000});
                     }
                     p.Play(c.column);
                 }
@@ -329,16 +390,82 @@ void TimeSection(int games, int threads, int onlyLevel) {
         std::vector<std::thread> pool;
         for (int t = 0; t < threads; ++t) pool.emplace_back(work);
         for (std::thread& t : pool) t.join();
-        std::sort(times.begin(), times.end());
-        const double median = times.empty() ? 0 : times[times.size() / 2];
-        const double most = times.empty() ? 0 : times.back();
-        // As the game shows a move: the search in waits of 10 ms, at least 500 ms in all, then
-        // 300 ms with the letter in the column field before the piece falls.
-        const double onScreen = std::max(500.0, std::ceil(most / 10) * 10) + 300;
-        std::printf("  %-6d %10.0f %10.0f %18.0f %10d %8zu\n", level, median, most, onScreen,
-                    Level(level).budgetMilliseconds, times.size());
+        std::sort(times.begin(), times.end(),
+                  [](const Timed& a, const Timed& b) { return a.seen < b.seen; });
+        double median = 0, most = 0;
+        if (!times.empty()) {
+            std::vector<double> engine;
+            for (const Timed& t : times) engine.push_back(t.engine);
+            std::sort(engine.begin(), engine.end());
+            median = engine[engine.size() / 2];
+            most = engine.back();
+        }
+        const double budget = Level(level).budgetMilliseconds;
+        int over = 0;
+        for (const Timed& t : times) over += t.seen > budget;
+        std::printf("  %-6d %10.0f %10.0f %12.0f %12d %10.0f %8zu\n", level, median, most,
+                    times.empty() ? 0.0 : times.back().seen, over, budget, times.size());
+        // The slowest moves as seen, and where their time went.
+        for (std::size_t k = times.size(); k > 0 && k + 3 > times.size(); --k) {
+            const Timed& t = times[k - 1];
+            std::printf(
+                "         seen %5.0f ms: engine %5.0f ms (solve %5.0f%s, search %5.0f) at %d "
+                "empty cells\n",
+                t.seen, t.engine, t.solveSeconds,
+                t.solveTried ? (t.solved ? " solved" : " tried") : "", t.searchSeconds, t.empty);
+        }
         std::fflush(stdout);
     }
+}
+
+// Level 5 at full budgets against the independent player at `seconds` a move: pairs from random
+// two-move openings, the colours swapped; each game level 5 does not win printed whole.
+void IndependentSection(int games, int threads, double seconds) {
+    const double start = Now();
+    Tally tally;
+    std::mutex lock;
+    std::atomic<int> next{0};
+    auto work = [&] {
+        Player me = LevelPlayer(kHighestLevel, 1.0);
+        Player them = IndependentOpponent(seconds);
+        for (int k = next++; k < games / 2; k = next++) {
+            Random random(41 * 1000003 + static_cast<uint64_t>(k));
+            Position opening;
+            std::string moves;
+            for (int m = 0; m < 2; ++m) {
+                const int column = random.Below(kEngineColumns);
+                opening.Play(column);
+                moves += static_cast<char>('A' + column);
+            }
+            for (int levelFirst = 1; levelFirst >= 0; --levelFirst) {
+                std::string game = moves;
+                const Outcome o = levelFirst ? PlayOut(opening, me, them, random, &game)
+                                             : PlayOut(opening, them, me, random, &game);
+                const bool won = o == (levelFirst ? Outcome::FirstWins : Outcome::SecondWins);
+                std::lock_guard<std::mutex> guard(lock);
+                if (o == Outcome::Draw) {
+                    ++tally.draws;
+                } else if (won) {
+                    ++tally.wins;
+                } else {
+                    ++tally.losses;
+                }
+                if (!won) {
+                    std::printf("  level 5 %s as the %s player: %s\n",
+                                o == Outcome::Draw ? "drew" : "lost",
+                                levelFirst ? "first" : "second", game.c_str());
+                }
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) pool.emplace_back(work);
+    for (std::thread& t : pool) t.join();
+    std::printf(
+        "\nLevel 5 against the independent player at %.1f s a move, %d games (pairs from random "
+        "two-move openings, colours swapped): %d/%d/%d (%.0f s)\n",
+        seconds, games, tally.wins, tally.draws, tally.losses, Now() - start);
+    std::fflush(stdout);
 }
 
 // ---- Solver ----
@@ -525,6 +652,40 @@ void SolveOne(const std::string& moves) {
     std::fflush(stdout);
 }
 
+// Games played elsewhere (the page's, bench_web.mjs), each the columns from the empty board:
+// level 5's choice at each of their positions after the first two moves, the game's own move
+// played after it (so the tables follow the game), one line a game: for each position the
+// column chosen and '*' after it where the clock ended the solve or the search.
+void ReplaySection(const std::string& games) {
+    std::size_t from = 0;
+    while (from < games.size()) {
+        std::size_t to = games.find(',', from);
+        if (to == std::string::npos) to = games.size();
+        const std::string moves = games.substr(from, to - from);
+        from = to + 1;
+        Engine engines[2] = {Engine(20), Engine(20)};
+        Random random(1);
+        Position p;
+        std::string line;
+        for (std::size_t k = 0; k < moves.size(); ++k) {
+            const int column = moves[k] - 'A';
+            if (column < 0 || column >= kEngineColumns || !p.CanPlay(column)) break;
+            if (k >= 2) {
+                const Choice c = ChooseColumn(engines[p.Side()], p, kHighestLevel, random);
+                const SearchLimits solve = SolveLimits(kHighestLevel);
+                const bool clock =
+                    c.solve.seconds >= solve.maxSeconds * 0.99 ||
+                    c.solve.seconds + c.search.seconds >= ThinkingSeconds(kHighestLevel) * 0.99;
+                line += static_cast<char>('A' + c.column);
+                if (clock) line += '*';
+            }
+            p.Play(column);
+        }
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -536,12 +697,16 @@ int main(int argc, char** argv) {
     int depth = 0;
     std::string columns;
     std::string position;
+    double seconds = 3;
     const std::string usage =
-        "Usage: bench_engine [--only speed|strength|time|solve] [--games N] [--scale S]\n"
-        "                    [--threads T] [--level L] [--depth D] [--columns DIGITS]\n"
-        "                    [--position COLUMNS]\n"
-        "Figures of the computer's engine; without --only, every section (minutes).\n"
-        "  --only SECTION      one section: speed, strength, time or solve\n"
+        "Usage: bench_engine [--only speed|strength|time|solve|replay|independent] [--games N]\n"
+        "                    [--scale S] [--threads T] [--level L] [--depth D]\n"
+        "                    [--columns DIGITS] [--position COLUMNS] [--seconds S]\n"
+        "Figures of the computer's engine; without --only, the speed, strength, time and solve\n"
+        "sections (minutes).\n"
+        "  --only SECTION      one section: speed, strength, time, solve, replay (level 5's\n"
+        "                      choices in the games given by --position GAME,GAME,...) or\n"
+        "                      independent (level 5 against the independent player)\n"
         "  --games N           games a cell of the strength table (200; at least 2)\n"
         "  --scale S           the strength table's share of each level's budgets (0.25)\n"
         "  --threads T         games played at once (6)\n"
@@ -550,6 +715,7 @@ int main(int argc, char** argv) {
         "  --columns DIGITS    only these columns of the strength table (0 random, 1 greedy,\n"
         "                      2 depth 4, 3 level below, 4 two below, 5 itself without solver)\n"
         "  --position COLUMNS  the solve section solves only this position (columns A..K)\n"
+        "  --seconds S         the independent player's time a move (3)\n"
         "  -h, --help          this help\n";
     auto text = [](std::string& to, const char* allowed) {
         return [&to, allowed](const std::string& v) {
@@ -560,7 +726,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> operands;
     const int status = ReadProgramOptions(
         argc, argv, usage,
-        {{"--position", true, text(position, "ABCDEFGHIJK")},
+        {{"--position", true, text(position, "ABCDEFGHIJK,")},
+         {"--seconds", true,
+          [&](const std::string& v) { return ParseNumber(v, 0.001, 3600.0, seconds); }},
          {"--games", true, [&](const std::string& v) { return ParseNumber(v, 2, 1000000, games); }},
          {"--scale", true,
           [&](const std::string& v) { return ParseNumber(v, 0.001, 100.0, scale); }},
@@ -568,7 +736,8 @@ int main(int argc, char** argv) {
          {"--only", true,
           [&](const std::string& v) {
               only = v;
-              return v == "speed" || v == "strength" || v == "time" || v == "solve";
+              return v == "speed" || v == "strength" || v == "time" || v == "solve" ||
+                     v == "replay" || v == "independent";
           }},
          {"--level", true, [&](const std::string& v) { return ParseNumber(v, 1, 5, onlyLevel); }},
          {"--depth", true, [&](const std::string& v) { return ParseNumber(v, 0, 99, depth); }},
@@ -580,6 +749,8 @@ int main(int argc, char** argv) {
         StrengthSection(games, scale, threads, onlyLevel, columns);
     }
     if (only.empty() || only == "time") TimeSection(std::max(2, games / 50), threads, onlyLevel);
+    if (only == "replay") ReplaySection(position);
+    if (only == "independent") IndependentSection(games, threads, seconds);
     if (only.empty() || only == "solve") {
         if (position.empty()) {
             SolveSection(std::max(2, games / 25), threads, 48);

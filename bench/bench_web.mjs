@@ -3,9 +3,11 @@
 // profile over a slow network from a server that compresses as a static host does), tap to
 // canvas on that profile, the picture's share of the page at screen sizes from a phone's to a
 // large desktop's, a full frame's render, key to canvas, and the page's callbacks a second on a
-// still and on a blinking screen. Headless Chromium (Debian's) through puppeteer-core; the site
+// still and on a blinking screen, the engine's speed in the page's worker and level 5's moves as
+// seen in the page against native's. Headless Chromium (Debian's) through puppeteer-core; the site
 // as scripts/web.sh --build makes it, served on 127.0.0.1 here.
 //   node bench/bench_web.mjs [SITE]      (SITE: build-web/site unless given)
+import {execFile} from 'node:child_process';
 import {createHash} from 'node:crypto';
 import {createServer} from 'node:http';
 import {readFileSync, readdirSync, statSync} from 'node:fs';
@@ -344,6 +346,153 @@ for (const [width, height] of [[360, 640], [390, 844], [640, 360], [768, 1024], 
                 (share.cut ? `larger than #stage (${share.stage}), cut`
                                    : `${(share.box * 100).toFixed(0).padStart(3)} % of the 4:3 box of #stage (${share.stage})`));
     await p.close();
+}
+
+// The engine in the page's worker: the depth-11 trees of bench_engine --only speed --depth 11
+// (the same nodes in both), nodes a second in the worker, the best of three runs a tree.
+const trees = ['', 'BGDCHDBEDD', 'BGDCHDBEDDCCGCDGGEII', 'BGDCHDBEDDCCGCDGGEIIIFFIKJJGGG'];
+console.log('The engine in the page\'s worker, searches of depth 11 (best of 3):');
+const speeds = await page.evaluate(async (positions) => {
+    const worker = new Worker('engine_worker.js');
+    const ask = (message) => new Promise((done) => {
+        worker.onmessage = (event) => done(event.data);
+        worker.postMessage(message);
+    });
+    const rows = [];
+    for (const moves of positions) {
+        let best = null;
+        for (let run = 0; run < 3; ++run) {
+            const answer = await ask({searchDepth: 11, moves});
+            if (!best || answer.seconds < best.seconds) best = answer;
+        }
+        rows.push(best);
+    }
+    worker.terminate();
+    return rows;
+}, trees);
+let allNodes = 0, allSeconds = 0;
+speeds.forEach((row, k) => {
+    allNodes += row.nodes;
+    allSeconds += row.seconds;
+    console.log(`  ${(trees[k] || 'empty board').padEnd(32)} ${String(row.nodes).padStart(10)} nodes ` +
+                `${(row.nodes / row.seconds / 1e6).toFixed(1).padStart(6)} Mnodes/s`);
+});
+console.log(`  ${'all four'.padEnd(32)} ${String(allNodes).padStart(10)} nodes ` +
+            `${(allNodes / allSeconds / 1e6).toFixed(1).padStart(6)} Mnodes/s`);
+
+// Level 5 against itself in the page: each side a worker of its own asked as the page asks
+// (web_thinking, page.js: the position's bytes, the turn's start), a fresh pair each game (the
+// first two moves carry the workers' start), games from fixed two-move openings. As seen: the
+// answer's time on the page's thread, at least 0.5 s, then 0.3 s with the letter. The same games
+// replayed natively (bench_engine --only replay) tell whether native plays the same moves.
+const openings = ['FF', 'EF', 'GD', 'DH', 'CE', 'HG', 'FB', 'JF', 'EE', 'GG', 'AF', 'FK'];
+// The game's helpers in the page: benchGame(opening) starts one, benchMove() asks the side to
+// move's worker and plays its answer (a move a question to the page, each well within the
+// driver's time for one), true once the game is over.
+await page.evaluate(() => {
+    const kCentreWeight = [0, 0, 1, 2, 3, 3, 3, 2, 1, 0, 0];
+    // The position as the page's program lays it out (engine.h): two 128-bit boards, the count
+    // of pieces and each side's centre weight.
+    const bytes = (grid, moves, centre) => {
+        const view = new DataView(new ArrayBuffer(48));
+        for (let side = 0; side < 2; ++side) {
+            let low = 0n, high = 0n;
+            for (let c = 0; c < 11; ++c) {
+                for (let r = 0; r < grid[c].length; ++r) {
+                    if (grid[c][r] !== side) continue;
+                    const bit = BigInt(10 * (c >> 1) + r);
+                    if (c & 1) high |= 1n << bit; else low |= 1n << bit;
+                }
+            }
+            view.setBigUint64(16 * side, low, true);
+            view.setBigUint64(16 * side + 8, high, true);
+        }
+        view.setInt32(32, moves, true);
+        view.setInt32(36, centre[0], true);
+        view.setInt32(40, centre[1], true);
+        return new Uint8Array(view.buffer);
+    };
+    const wins = (grid, c, r, side) => [[1, 0], [0, 1], [1, 1], [1, -1]].some(([dc, dr]) => {
+        let run = 1;
+        for (const sign of [1, -1]) {
+            for (let k = 1; k < 4; ++k) {
+                const x = c + sign * k * dc, y = r + sign * k * dr;
+                if (x < 0 || x > 10 || y < 0 || y > 8 || grid[x][y] !== side) break;
+                ++run;
+            }
+        }
+        return run >= 4;
+    });
+    let game = null;
+    const play = (c) => {
+        const side = game.moves.length & 1;
+        const r = game.grid[c].length;
+        game.grid[c].push(side);
+        game.centre[side] += kCentreWeight[c];
+        game.moves += String.fromCharCode(65 + c);
+        game.over = wins(game.grid, c, r, side) || game.moves.length === 99;
+    };
+    window.benchGame = (opening) => {
+        if (game) game.workers.forEach((w) => w.terminate());
+        game = {workers: [new Worker('engine_worker.js'), new Worker('engine_worker.js')],
+                grid: Array.from({length: 11}, () => []), centre: [0, 0], moves: '', over: false,
+                times: []};
+        for (const m of opening) play(m.charCodeAt(0) - 65);
+    };
+    window.benchMove = async () => {
+        const worker = game.workers[game.moves.length & 1];
+        const asked = performance.now();
+        const answer = await new Promise((done) => {
+            worker.onmessage = (event) => done(event.data);
+            worker.postMessage({position: bytes(game.grid, game.moves.length, game.centre),
+                                level: 5, random: new Uint8Array(8),
+                                asked: performance.timeOrigin + asked});
+        });
+        game.times.push(performance.now() - asked);
+        play(answer.column);
+        return game.over ? {moves: game.moves, times: game.times} : null;
+    };
+});
+const played = [];
+for (const opening of openings) {
+    await page.evaluate((o) => window.benchGame(o), opening);
+    let done = null;
+    while (!done) done = await page.evaluate(() => window.benchMove());
+    played.push(done);
+}
+const seen = played.flatMap((g) => g.times.map((t) => Math.max(500, Math.ceil(t / 10) * 10) + 300));
+const took = played.flatMap((g) => g.times);
+console.log(`Level 5 against itself in the page's workers, ${played.length} games, ` +
+            `${took.length} moves: median ${median(took).toFixed(0)} ms, the most ` +
+            `${Math.max(...took).toFixed(0)} ms; as seen the most ${Math.max(...seen).toFixed(0)} ms, ` +
+            `${seen.filter((t) => t > 2000).length} over 2 s`);
+const native = process.env.MORVANTA_BENCH_ENGINE || 'build/bench_engine';
+try {
+    const lines = await Promise.all(played.map((g) => new Promise((done, fail) => {
+        execFile(native, ['--only', 'replay', '--position', g.moves], (error, out) =>
+            error ? fail(error) : done(out.trim()));
+    })));
+    let same = 0, clocked = 0, differ = 0, gamesLeft = 0;
+    lines.forEach((line, k) => {
+        const choices = line.match(/[A-K]\*?/g) || [];
+        let left = false;
+        choices.forEach((choice, i) => {
+            if (choice.endsWith('*')) {
+                ++clocked;
+            } else if (choice[0] === played[k].moves[i + 2]) {
+                ++same;
+            } else {
+                ++differ;
+                left = true;
+            }
+        });
+        gamesLeft += left;
+    });
+    console.log(`  natively (${native}, the same games): ${same} moves the same, ${differ} not ` +
+                `(in ${gamesLeft} games) where native's clock did not end the search; ${clocked} ` +
+                `where it did`);
+} catch (error) {
+    console.log(`  natively: not compared (${native}: ${error.message})`);
 }
 
 await browser.close();

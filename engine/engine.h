@@ -237,6 +237,8 @@ struct Choice {
 // The level's column for the side to move. A win at once is always taken and a single threat
 // always blocked, at every level; the solve's and the search's budgets are the level's, times
 // budgetScale. Without `solver` a level with one only searches (for measuring what it adds).
+// spentSeconds: the time the move has already taken when the engine is asked (a thread's or a
+// worker's start), taken from its thinking time.
 Choice ChooseColumn(Engine& engine, const Position& position, int level, Random& random,
                     const std::atomic<bool>* stop = nullptr, double budgetScale = 1.0,
-                    bool solver = true);
+                    bool solver = true, double spentSeconds = 0);

@@ -49,7 +49,8 @@ SearchLimits SolveLimits(int level, double budgetScale) {
 }
 
 Choice ChooseColumn(Engine& engine, const Position& position, int level, Random& random,
-                    const std::atomic<bool>* stop, double budgetScale, bool solver) {
+                    const std::atomic<bool>* stop, double budgetScale, bool solver,
+                    double spentSeconds) {
     const LevelSettings& settings = Level(level);
     Choice choice;
     const int side = position.Side();
@@ -71,10 +72,11 @@ Choice ChooseColumn(Engine& engine, const Position& position, int level, Random&
         return choice;
     }
 
-    double seconds = ThinkingSeconds(level, budgetScale);
+    double seconds = std::max(0.0, ThinkingSeconds(level, budgetScale) - spentSeconds);
     auto nodes = static_cast<int64_t>(static_cast<double>(settings.nodes) * budgetScale);
     if (solver && kEngineCells - position.moves <= settings.solveEmpty) {
         SearchLimits limits = SolveLimits(level, budgetScale);
+        limits.maxSeconds = std::min(limits.maxSeconds, seconds);
         limits.stop = stop;
         choice.solve = engine.Solve(position, limits);
         if (choice.solve.solved) {

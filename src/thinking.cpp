@@ -26,8 +26,14 @@ struct Thinking::Search {
 Thinking::Thinking(const Position& position, int level, Random& random)
     : search_(std::make_unique<Search>()) {
     Search* search = search_.get();
-    std::packaged_task<int()> task([search, position, level, &random] {
-        return ChooseColumn(TheEngine(), position, level, random, &search->stop).column;
+    // The thread's start (and the engine's, the first time) is the move's time too.
+    const auto asked = std::chrono::steady_clock::now();
+    std::packaged_task<int()> task([search, position, level, &random, asked] {
+        Engine& engine = TheEngine();
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - asked;
+        return ChooseColumn(engine, position, level, random, &search->stop, 1.0, true,
+                            spent.count())
+            .column;
     });
     search->result = task.get_future();
     search->worker = std::thread(std::move(task));

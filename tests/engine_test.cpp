@@ -679,4 +679,22 @@ TEST(EngineSolver, BudgetTooSmallLeavesTheMoveToTheSearch) {
     EXPECT_TRUE(p.CanPlay(choice.column));
 }
 
+// A move whose time the game has already spent (a thread's or a worker's slow start) ends its
+// solve and its search at their first look at the clock, and still names a column.
+TEST(EngineChoice, TimeAlreadySpentEndsTheMoveAtOnce) {
+    for (const char* moves :
+         {"BGDCHDBEDDCCGCDGGEII", "FGFFFEEGGHHIJGFGFFGBGBDDGGDAABBDFFIIIJJIICBABBB"}) {
+        Position p;
+        ASSERT_TRUE(p.PlayMoves(moves));
+        Engine engine(16);
+        Random random(1);
+        const Choice choice = ChooseColumn(engine, p, kHighestLevel, random, nullptr, 1.0, true,
+                                           ThinkingSeconds(kHighestLevel));
+        EXPECT_TRUE(choice.searched) << moves;
+        EXPECT_FALSE(choice.solved) << moves;
+        EXPECT_LT(choice.search.nodes + choice.solve.nodes, 10'000) << moves;
+        EXPECT_TRUE(p.CanPlay(choice.column)) << moves;
+    }
+}
+
 }  // namespace

@@ -382,8 +382,12 @@ var Module = (function() {
 
         webThinkStart: function(position, level, random) {
             answer = null;
+            // The turn's start on the clock the worker reads too: the worker's own start (the
+            // first turn's download and compile) and the message's way there are the move's time.
+            var asked = performance.timeOrigin + performance.now();
             try {
-                theWorker().postMessage({position: position, level: level, random: random});
+                theWorker().postMessage({position: position, level: level, random: random,
+                                         asked: asked});
             } catch (e) {
                 answer = {failed: true};  // no worker to be had
             }
