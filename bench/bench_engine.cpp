@@ -30,8 +30,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine.h"
-#include "program_options.h"
+#include "engine/engine.h"
+#include "tools/program_options.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The computer as a player: its options, and whole games against it through the program flow
 // on the headless device, a person answering each turn as it comes.
-#include "computer.h"
+#include "src/computer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "engine.h"
-#include "game.h"
-#include "morvanta.h"
-#include "support/game_fixture.h"
-#include "support/helpers.h"
-#include "support/test_names.h"
+#include "console/console.h"
+#include "engine/engine.h"
+#include "src/game.h"
+#include "src/morvanta.h"
+#include "tests/support/game_fixture.h"
+#include "tests/support/helpers.h"
+#include "tests/support/test_names.h"
 
 namespace {
 

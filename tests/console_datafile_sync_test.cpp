@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "datafile.h"
-#include "support/pc_fixture.h"
+#include "console/console.h"
+#include "console/datafile.h"
+#include "tests/support/pc_fixture.h"
 
 namespace {
 

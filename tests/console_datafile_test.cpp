@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "support/data_items.h"
-#include "support/pc_fixture.h"
+#include "console/console.h"
+#include "tests/support/data_items.h"
+#include "tests/support/pc_fixture.h"
 
 using ConsoleDataFile = PcTest;
 

@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "support/helpers.h"
-#include "support/pc_fixture.h"
+#include "console/console.h"
+#include "tests/support/helpers.h"
+#include "tests/support/pc_fixture.h"
 
 using ConsoleKeyboard = PcTest;
 

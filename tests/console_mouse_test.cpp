@@ -2,8 +2,8 @@
 #include <functional>
 #include <vector>
 
-#include "console.h"
-#include "support/pc_fixture.h"
+#include "console/console.h"
+#include "tests/support/pc_fixture.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <functional>
 #include <string>
 
-#include "console.h"
-#include "support/helpers.h"
-#include "support/pc_fixture.h"
-#include "support/test_names.h"
+#include "console/console.h"
+#include "tests/support/helpers.h"
+#include "tests/support/pc_fixture.h"
+#include "tests/support/test_names.h"
 
 using ConsolePc = PcTest;
 

@@ -4,8 +4,8 @@
 #include <ostream>
 #include <string>
 
-#include "printable.h"
-#include "support/test_names.h"
+#include "console/printable.h"
+#include "tests/support/test_names.h"
 
 namespace {
 

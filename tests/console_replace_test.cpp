@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "datafile.h"
-#include "replace.h"
-#include "support/data_items.h"
-#include "support/pc_fixture.h"
-#include "support/test_names.h"
+#include "console/console.h"
+#include "console/datafile.h"
+#include "console/replace.h"
+#include "tests/support/data_items.h"
+#include "tests/support/pc_fixture.h"
+#include "tests/support/test_names.h"
 
 using ConsoleReplace = PcTest;
 

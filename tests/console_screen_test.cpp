@@ -1,8 +1,8 @@
 // The text screen: writing, wrapping without scrolling, screen sizes, numbers.
 #include <string>
 
-#include "console.h"
-#include "support/pc_fixture.h"
+#include "console/console.h"
+#include "tests/support/pc_fixture.h"
 
 using ConsoleScreen = PcTest;
 

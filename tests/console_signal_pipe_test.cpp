@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "signal_pipe.h"
+#include "console/signal_pipe.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The speaker's tone queue and timed waits on the virtual clock.
-#include "console.h"
-#include "support/pc_fixture.h"
+#include "console/console.h"
+#include "tests/support/pc_fixture.h"
 
 using ConsoleSpeaker = PcTest;
 

@@ -1,6 +1,6 @@
 // The desktop data directory: where the base directory variables put it, and making it the
 // current directory.
-#include "data_home.h"
+#include "console/data_home.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "support/test_names.h"
+#include "tests/support/test_names.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "draw_fixture.h"
-#include "support/test_names.h"
+#include "tests/draw_fixture.h"
+#include "tests/support/test_names.h"
 
 namespace {
 

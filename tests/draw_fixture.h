@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "console.h"
-#include "cp437.h"
-#include "draw.h"
-#include "morvanta.h"
-#include "support/pc_fixture.h"
+#include "console/console.h"
+#include "console/cp437.h"
+#include "src/draw.h"
+#include "src/morvanta.h"
+#include "tests/support/pc_fixture.h"
 
 inline constexpr int kMarkerCode = 'x';
 inline const uint8_t kMarkerAttr = MakeAttribute(2, 0);

@@ -1,7 +1,7 @@
 // The engine: its board against a cell-by-cell check, a table of positions each with the one
 // right move or the moves to avoid, at every level, and the solver's values and moves against
 // an exhaustive search of the last cells.
-#include "engine.h"
+#include "engine/engine.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "support/test_names.h"
+#include "tests/support/test_names.h"
 
 namespace {
 

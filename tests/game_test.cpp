@@ -1,17 +1,17 @@
 // Turns and the end of a game: the turn box, column entry by key and by mouse, the tie and the
 // end-of-game menu.
-#include "game.h"
+#include "src/game.h"
 
 #include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "draw.h"
-#include "support/game_fixture.h"
-#include "support/helpers.h"
-#include "support/test_names.h"
+#include "console/console.h"
+#include "src/draw.h"
+#include "tests/support/game_fixture.h"
+#include "tests/support/helpers.h"
+#include "tests/support/test_names.h"
 
 namespace {
 

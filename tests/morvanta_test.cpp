@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "draw.h"
-#include "game.h"
-#include "support/game_fixture.h"
-#include "support/helpers.h"
-#include "support/test_names.h"
-#include "winner.h"
+#include "console/console.h"
+#include "src/draw.h"
+#include "src/game.h"
+#include "src/winner.h"
+#include "tests/support/game_fixture.h"
+#include "tests/support/helpers.h"
+#include "tests/support/test_names.h"
 
 TEST(UpperCase, ChangesOnlyTheLettersAToZ) {
     EXPECT_EQ(UpperCase("ann"), "ANN");

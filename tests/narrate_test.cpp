@@ -1,7 +1,7 @@
 // The screen told in words: the whole program run on the headless device with the narrator
 // looking at every present, as the browser's device has it look; each screen reached by keys
 // and clicks and what was said there checked.
-#include "narrate.h"
+#include "web/narrate.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "morvanta.h"
-#include "support/game_fixture.h"
-#include "support/test_names.h"
+#include "console/console.h"
+#include "src/morvanta.h"
+#include "tests/support/game_fixture.h"
+#include "tests/support/test_names.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "draw.h"
-#include "game.h"
-#include "morvanta.h"
-#include "support/helpers.h"
-#include "support/pc_fixture.h"
-#include "support/test_names.h"
+#include "console/console.h"
+#include "src/draw.h"
+#include "src/game.h"
+#include "src/morvanta.h"
+#include "tests/support/helpers.h"
+#include "tests/support/pc_fixture.h"
+#include "tests/support/test_names.h"
 
 namespace {
 

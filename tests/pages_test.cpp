@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "draw.h"
-#include "morvanta.h"
-#include "support/helpers.h"
-#include "support/pc_fixture.h"
-#include "support/test_names.h"
+#include "src/draw.h"
+#include "src/morvanta.h"
+#include "tests/support/helpers.h"
+#include "tests/support/pc_fixture.h"
+#include "tests/support/test_names.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The speaker's square wave: PC timer frequencies, tones joined without gaps, clean silence.
-#include "sound.h"
+#include "sound/sound.h"
 
 #include <gtest/gtest.h>
 

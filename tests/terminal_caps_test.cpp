@@ -1,6 +1,6 @@
 // What the terminal device learns of a terminal from its name, its terminfo entry and its
 // answers at start.
-#include "terminal_caps.h"
+#include "terminal/terminal_caps.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "terminal_paint.h"
+#include "terminal/terminal_paint.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The terminal's bytes decoded into PC keys and mouse events.
-#include "terminal_input.h"
+#include "terminal/terminal_input.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "support/test_names.h"
+#include "tests/support/test_names.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Frames painted into a virtual terminal (libvterm) and read back cell by cell.
-#include "terminal_paint.h"
+#include "terminal/terminal_paint.h"
 
 #include <gtest/gtest.h>
 #include <vterm.h>
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "cp437.h"
-#include "vga_palette.h"
+#include "console/cp437.h"
+#include "console/vga_palette.h"
 
 namespace {
 

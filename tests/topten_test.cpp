@@ -13,12 +13,12 @@
 #include <thread>
 #include <vector>
 
-#include "console.h"
-#include "game.h"
-#include "morvanta.h"
-#include "support/helpers.h"
-#include "support/pc_fixture.h"
-#include "support/test_names.h"
+#include "console/console.h"
+#include "src/game.h"
+#include "src/morvanta.h"
+#include "tests/support/helpers.h"
+#include "tests/support/pc_fixture.h"
+#include "tests/support/test_names.h"
 
 namespace {
 

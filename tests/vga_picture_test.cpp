@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "picture.h"
-#include "support/rom_glyphs.h"
-#include "support/test_names.h"
-#include "support/window_fixture.h"
-#include "window_font.h"
+#include "tests/support/rom_glyphs.h"
+#include "tests/support/test_names.h"
+#include "tests/support/window_fixture.h"
+#include "vga/picture.h"
+#include "window/window_font.h"
 
 namespace {
 

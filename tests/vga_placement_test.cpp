@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "picture.h"
-#include "placement.h"
-#include "support/test_names.h"
+#include "tests/support/test_names.h"
+#include "vga/picture.h"
+#include "vga/placement.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <functional>
 #include <string>
 
-#include "console.h"
-#include "draw.h"
-#include "game.h"
-#include "support/game_fixture.h"
-#include "support/test_names.h"
+#include "console/console.h"
+#include "src/draw.h"
+#include "src/game.h"
+#include "tests/support/game_fixture.h"
+#include "tests/support/test_names.h"
 
 namespace {
 

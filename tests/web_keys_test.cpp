@@ -1,13 +1,13 @@
 // The browser's key presses as PC keys: the DOM's key names and characters, the modifiers, the
 // host's Caps Lock, and the presses the PC never sees (the browser's shortcuts, full screen).
-#include "web_keys.h"
+#include "web/web_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "pc_keys.h"
-#include "support/test_names.h"
+#include "console/pc_keys.h"
+#include "tests/support/test_names.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // clock, the desktop's pointer hidden over the picture, the picture scaled between black bars.
 #include <gtest/gtest.h>
 
-#include "support/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 namespace {
 

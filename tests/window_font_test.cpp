@@ -1,6 +1,6 @@
 // The window's glyph atlas loaded from fonts-pc: every glyph under its code, the missing fonts
 // named with their package, and a font that does not come out as whole pixels refused.
-#include "window_font.h"
+#include "window/window_font.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/rom_glyphs.h"
+#include "tests/support/rom_glyphs.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <functional>
 
-#include "support/test_names.h"
-#include "support/window_fixture.h"
+#include "tests/support/test_names.h"
+#include "tests/support/window_fixture.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The four-in-a-row check: the table of lines and the announcement through the last piece.
-#include "winner.h"
+#include "src/winner.h"
 
 #include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "support/game_fixture.h"
-#include "support/test_names.h"
+#include "console/console.h"
+#include "tests/support/game_fixture.h"
+#include "tests/support/test_names.h"
 
 namespace {
 

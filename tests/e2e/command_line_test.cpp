@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "support/game_driver.h"
-#include "support/tmux.h"
+#include "tests/e2e/support/game_driver.h"
+#include "tests/e2e/support/tmux.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "support/game_driver.h"
-#include "support/pty_game.h"
+#include "tests/e2e/support/game_driver.h"
+#include "tests/e2e/support/pty_game.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/probe_pane.h"
+#include "tests/e2e/support/probe_pane.h"
 
 namespace {
 

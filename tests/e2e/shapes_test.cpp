@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/game_driver.h"
+#include "tests/e2e/support/game_driver.h"
 
 namespace {
 

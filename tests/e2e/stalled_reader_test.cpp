@@ -17,8 +17,8 @@
 #include <string>
 #include <thread>
 
-#include "support/game_driver.h"
-#include "support/pty_game.h"
+#include "tests/e2e/support/game_driver.h"
+#include "tests/e2e/support/pty_game.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <thread>
 
-#include "icon_picture.h"
-#include "picture.h"
-#include "support/desktop_entry.h"
-#include "support/tmux.h"  // RunCommand
-#include "support/window_game.h"
-#include "support/x_display.h"
-#include "test_names.h"
+#include "tests/e2e/support/tmux.h"  // RunCommand
+#include "tests/support/test_names.h"
+#include "tests/window_e2e/support/desktop_entry.h"
+#include "tests/window_e2e/support/window_game.h"
+#include "tests/window_e2e/support/x_display.h"
+#include "tools/icon_picture.h"
+#include "vga/picture.h"
 
 namespace {
 

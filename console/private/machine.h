@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "device.h"
-#include "keyboard.h"
-#include "mouse.h"
-#include "screen.h"
-#include "speaker.h"
+#include "console/device.h"
+#include "console/keyboard.h"
+#include "console/mouse.h"
+#include "console/screen.h"
+#include "console/speaker.h"
 
 struct Machine : InputSink {
     Device* device = nullptr;
