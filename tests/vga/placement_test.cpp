@@ -1,5 +1,7 @@
 // The window's picture placement: aspect, opening size, centring between bars, and the way
 // back from a window pixel to a cell.
+#include "vga/placement.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 
 #include "tests/support/test_names.h"
 #include "vga/picture.h"
-#include "vga/placement.h"
 
 namespace {
 

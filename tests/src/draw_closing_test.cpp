@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/draw_fixture.h"
+#include "tests/src/draw_fixture.h"
 #include "tests/support/test_names.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // The self-pipe of signals the terminal and the window share: caught signals come out as their
 // numbers in the order they came, the actions they had come back, and a reader that waits is
 // ended by a posted 0.
+#include "console/signal_pipe.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <thread>
 #include <vector>
-
-#include "console/signal_pipe.h"
 
 namespace {
 

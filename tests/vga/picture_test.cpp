@@ -1,5 +1,7 @@
 // The VGA picture read back from SDL's offscreen renderer, cell by cell, against the PC fonts'
 // own bitmaps and the VGA palette; the cursor's scan lines and its blink.
+#include "vga/picture.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -7,7 +9,6 @@
 #include "tests/support/rom_glyphs.h"
 #include "tests/support/test_names.h"
 #include "tests/support/window_fixture.h"
-#include "vga/picture.h"
 #include "window/window_font.h"
 
 namespace {

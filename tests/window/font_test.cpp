@@ -1,7 +1,5 @@
 // The window's glyph atlas loaded from fonts-pc: every glyph under its code, the missing fonts
 // named with their package, and a font that does not come out as whole pixels refused.
-#include "window/window_font.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +7,7 @@
 #include <string>
 
 #include "tests/support/rom_glyphs.h"
+#include "window/window_font.h"
 
 namespace {
 
