@@ -21,10 +21,6 @@ struct PlaceCase {
     std::string expected;
 };
 
-void PrintTo(const PlaceCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class DesktopDataPlace : public ::testing::TestWithParam<PlaceCase> {};
 
 TEST_P(DesktopDataPlace, FollowsTheBaseDirectoryRules) {

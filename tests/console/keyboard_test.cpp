@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "tests/support/helpers.h"
 #include "tests/support/pc_fixture.h"
+#include "tests/support/test_names.h"
 
 using ConsoleKeyboard = PcTest;
 
@@ -192,10 +193,6 @@ struct PasteCase {
     std::string taken;
     std::vector<double> beeps;  // when each beep starts
 };
-
-void PrintTo(const PasteCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class KeyboardPaste : public PcTest, public testing::WithParamInterface<PasteCase> {};
 

@@ -60,9 +60,6 @@ struct ShrinkMoment {
     // What the game does meanwhile; returns what it read.
     std::function<std::string()> routine;
 };
-void PrintTo(const ShrinkMoment& c, std::ostream* os) {
-    *os << c.name;
-}
 
 // Polls until a key comes, then reports it and any left press.
 std::string KeyAndPresses() {

@@ -1,10 +1,11 @@
 // Outside text as the messages quote it: no byte a terminal would act on gets through.
+#include "console/printable.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
-#include "console/printable.h"
 #include "tests/support/test_names.h"
 
 namespace {
@@ -15,10 +16,6 @@ struct PrintableCase {
     bool utf8;
     std::string shown;
 };
-
-void PrintTo(const PrintableCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class PrintableText : public ::testing::TestWithParam<PrintableCase> {};
 

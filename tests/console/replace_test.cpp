@@ -2,6 +2,8 @@
 // there but cannot be read, a bounded read, a replace that leaves no temporary file and loses
 // nothing when it fails, links, the update's lock, what killed runs left behind, and something
 // else at the temporary name.
+#include "console/replace.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -19,7 +21,6 @@
 
 #include "console/console.h"
 #include "console/datafile.h"
-#include "console/replace.h"
 #include "tests/support/data_items.h"
 #include "tests/support/pc_fixture.h"
 #include "tests/support/test_names.h"
@@ -86,9 +87,6 @@ struct InPlaceCase {
     std::string readError;  // DataFileError after the open for reading
     bool needsNonRoot;      // root reads whatever the permissions say
 };
-void PrintTo(const InPlaceCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ConsoleReplaceInPlace : public PcTest, public ::testing::WithParamInterface<InPlaceCase> {};
 
@@ -272,9 +270,6 @@ struct FirstOpen {
     const char* file;
     FileMode mode;
 };
-void PrintTo(const FirstOpen& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ConsoleReplaceFirstOpen : public PcTest, public ::testing::WithParamInterface<FirstOpen> {};
 
@@ -348,9 +343,6 @@ struct InTheWayCase {
     std::function<void(const std::string& temp)> make;
     bool needsRoot;  // only root can give a file to another user
 };
-void PrintTo(const InTheWayCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 // What can be seen of a thing without changing it: its inode, type and mode, what a link says,
 // and the bytes of a regular file or of the file a link leads to.

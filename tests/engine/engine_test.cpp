@@ -289,9 +289,6 @@ struct PositionCase {
     const char* columns;  // the right moves (Play, ForcedWin) or the moves to avoid
     int plies = 0;        // ForcedWin: the win comes at the latest with this ply
 };
-void PrintTo(const PositionCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const PositionCase kRulePositions[] = {
     // First player: A1 B1 C1; second: K1 K2 K3.
@@ -448,9 +445,6 @@ struct SolvedCase {
     int value;            // for the side to move, as ExactValue counts it
     const char* columns;  // the only moves that keep it
 };
-void PrintTo(const SolvedCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 // From games of the lower levels, 11 to 14 cells before the end.
 const SolvedCase kSolvedPositions[] = {

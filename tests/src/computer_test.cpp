@@ -29,9 +29,6 @@ struct OptionCase {
     int16_t player, level;
     uint64_t seed;
 };
-void PrintTo(const OptionCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ComputerOptions : public ::testing::TestWithParam<OptionCase> {};
 

@@ -98,9 +98,6 @@ struct ClosingAnswer {
     std::string keys;
     int clickColumn;  // 0: no click
 };
-void PrintTo(const ClosingAnswer& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ClosingAnswerTest : public DrawTest, public ::testing::WithParamInterface<ClosingAnswer> {};
 

@@ -20,9 +20,6 @@ struct BoxCase {
     std::vector<std::string> glyphs;
     std::vector<std::string> colours;
 };
-void PrintTo(const BoxCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 constexpr int16_t kFrameFg = 4, kFrameBg = 7, kShadowFg = 8, kShadowBg = 0;
 
@@ -168,9 +165,6 @@ struct ClearingCase {
     int top, bottom, left, right;
     Cell cleared;
 };
-void PrintTo(const ClearingCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ClearingTest : public DrawTest, public ::testing::WithParamInterface<ClearingCase> {};
 

@@ -98,9 +98,6 @@ struct KeyEntry {
     const char* column;
     int warbles;
 };
-void PrintTo(const KeyEntry& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class KeyboardEntry : public TurnTest, public ::testing::WithParamInterface<KeyEntry> {};
 
@@ -196,9 +193,6 @@ struct MouseEntry {
     const char* column;
     int warbles;
 };
-void PrintTo(const MouseEntry& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class MouseColumnEntry : public TurnTest, public ::testing::WithParamInterface<MouseEntry> {};
 
@@ -344,9 +338,6 @@ struct EndAnswer {
     const char* choice;
     int warbles;
 };
-void PrintTo(const EndAnswer& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class EndMenu : public TurnTest, public ::testing::WithParamInterface<EndAnswer> {};
 

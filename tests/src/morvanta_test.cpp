@@ -363,9 +363,6 @@ struct MouseAnswer {
     const char* useMouse;
     int warbles;
 };
-void PrintTo(const MouseAnswer& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class MouseQuestion : public PlayGameTest, public ::testing::WithParamInterface<MouseAnswer> {};
 
@@ -460,9 +457,6 @@ struct NameCase {
     std::string field;   // columns 14..25 as they look after the entry
     int warbles;
 };
-void PrintTo(const NameCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class NameEntry : public PlayGameTest, public ::testing::WithParamInterface<NameCase> {};
 

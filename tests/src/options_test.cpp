@@ -54,9 +54,6 @@ struct SoundCase {
     int16_t soundOffAfter;
     std::string messageAfter;
 };
-void PrintTo(const SoundCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class OptionsSound : public OptionsMenu, public ::testing::WithParamInterface<SoundCase> {};
 
@@ -261,9 +258,6 @@ struct PressCase {
     std::string soundFile;  // SOUND.DAT afterwards
     bool scoresDeleted;     // TOPSCORE.DAT written
 };
-void PrintTo(const PressCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class OptionsPress : public OptionsMenu, public ::testing::WithParamInterface<PressCase> {};
 

@@ -83,9 +83,6 @@ struct ChoiceCase {
     bool refused;
     bool information;
 };
-void PrintTo(const ChoiceCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class TitleChoice : public Pages, public ::testing::WithParamInterface<ChoiceCase> {};
 
@@ -202,9 +199,6 @@ struct PageCase {
     void (*show)();
     std::string title;
 };
-void PrintTo(const PageCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class PageLines : public Pages, public ::testing::WithParamInterface<PageCase> {};
 

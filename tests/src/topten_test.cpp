@@ -82,9 +82,6 @@ struct InsertionCase {
     int16_t player;
     std::vector<ScoreEntry> after;
 };
-void PrintTo(const InsertionCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class TopTenInsertion : public TopTen, public ::testing::WithParamInterface<InsertionCase> {};
 
@@ -252,9 +249,6 @@ struct FileCase {
     std::vector<ScoreEntry> read;
     std::string saved;  // TOPSCORE.DAT after the result
 };
-void PrintTo(const FileCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class TopTenFile : public TopTen, public ::testing::WithParamInterface<FileCase> {};
 
@@ -434,9 +428,6 @@ struct UnreadableCase {
     std::string why;
     bool needsNonRoot;
 };
-void PrintTo(const UnreadableCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class TopTenUnreadable : public TopTen, public ::testing::WithParamInterface<UnreadableCase> {};
 

@@ -21,9 +21,6 @@ struct WaitingScreen {
     Ends end;         // how the routine ends once it has acted on the click
     std::function<bool()> acted;
 };
-void PrintTo(const WaitingScreen& c, std::ostream* os) {
-    *os << c.name;
-}
 
 void Nothing(HeadlessDevice&) {}
 bool Always() {

@@ -105,9 +105,6 @@ struct WinCase {
     std::string placed;
     bool wins;
 };
-void PrintTo(const WinCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class CheckForWinCases : public CheckForWinTest, public ::testing::WithParamInterface<WinCase> {};
 

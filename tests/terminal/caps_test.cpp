@@ -1,7 +1,5 @@
 // What the terminal device learns of a terminal from its name, its terminfo entry and its
 // answers at start.
-#include "terminal/terminal_caps.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "terminal/terminal_caps.h"
 #include "terminal/terminal_paint.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -211,10 +211,6 @@ struct DepthCase {
     ColourDepth depth;
     const char* brown;
 };
-
-void PrintTo(const DepthCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ColourDepthOfTerminal : public TerminfoDirectory,
                               public testing::WithParamInterface<DepthCase> {};

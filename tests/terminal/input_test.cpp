@@ -1,11 +1,10 @@
 // The terminal's bytes decoded into PC keys and mouse events.
-#include "terminal/terminal_input.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "terminal/terminal_input.h"
 #include "tests/support/test_names.h"
 
 namespace {
@@ -37,9 +36,6 @@ struct KeyCase {
     std::string bytes;
     std::vector<std::string> keys;
 };
-void PrintTo(const KeyCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const std::vector<KeyCase> kKeyCases = {
     {"letters digits punctuation", "aZ7;~ ", {"a", "Z", "7", ";", "~", " "}},
@@ -248,9 +244,6 @@ struct SplitCase {
     const char* name;
     std::string bytes;
 };
-void PrintTo(const SplitCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const std::vector<SplitCase> kSplitCases = {
     {"keys and cursor keys", "ab\x1b[A\x1bOP\x1b[15~\r"},

@@ -1,6 +1,4 @@
 // Frames painted into a virtual terminal (libvterm) and read back cell by cell.
-#include "terminal/terminal_paint.h"
-
 #include <gtest/gtest.h>
 #include <vterm.h>
 
@@ -11,6 +9,8 @@
 
 #include "console/cp437.h"
 #include "console/vga_palette.h"
+#include "terminal/terminal_paint.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -348,10 +348,6 @@ struct TooSmallCase {
     bool window;  // a display is there
     std::vector<std::string> shown;
 };
-
-void PrintTo(const TooSmallCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class TooSmallMessage : public testing::TestWithParam<TooSmallCase> {};
 

@@ -1,13 +1,12 @@
 // The browser's key presses as PC keys: the DOM's key names and characters, the modifiers, the
 // host's Caps Lock, and the presses the PC never sees (the browser's shortcuts, full screen).
-#include "web/web_keys.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "console/pc_keys.h"
 #include "tests/support/test_names.h"
+#include "web/web_keys.h"
 
 namespace {
 
@@ -16,10 +15,6 @@ struct KeyCase {
     DomKey press;
     std::string pcKey;  // "" when the PC gets nothing
 };
-
-void PrintTo(const KeyCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 DomKey Key(const std::string& key, bool shift = false, bool ctrl = false, bool alt = false,
            bool meta = false, bool caps = false) {

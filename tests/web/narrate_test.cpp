@@ -75,10 +75,6 @@ struct ScreenCase {
     bool quiet = false;
 };
 
-void PrintTo(const ScreenCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class NarratedScreens : public NarrateTest, public ::testing::WithParamInterface<ScreenCase> {};
 
 TEST_P(NarratedScreens, TellWhatTheScreenShowsAndAsksFor) {

@@ -18,10 +18,6 @@ struct DeviceCase {
     bool window;
 };
 
-void PrintTo(const DeviceCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class FanfareUnderLoad : public WindowGameTest, public ::testing::WithParamInterface<DeviceCase> {
   protected:
     // Only the window needs the X server.

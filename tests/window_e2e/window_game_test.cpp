@@ -83,10 +83,6 @@ struct CloseCase {
     int signal = SIGTERM;  // Closed::Signalled
 };
 
-void PrintTo(const CloseCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class WindowClose : public WindowGameTest, public ::testing::WithParamInterface<CloseCase> {};
 
 // Data files of an earlier run: the sound off after three switches, a top ten of one entry.
@@ -164,10 +160,6 @@ struct DesktopCase {
     std::string variable;  // "XDG_DATA_HOME" or "HOME"
     std::string under;     // the data directory below that variable's folder
 };
-
-void PrintTo(const DesktopCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class DesktopStart : public WindowGameTest, public ::testing::WithParamInterface<DesktopCase> {};
 
