@@ -22,12 +22,12 @@
 #include <string>
 #include <vector>
 
-#include "board_screen.h"
-#include "draw.h"
-#include "headless.h"
-#include "pc.h"
-#include "program_options.h"
-#include "terminal_paint.h"
+#include "bench/board_screen.h"
+#include "console/pc.h"
+#include "headless/headless.h"
+#include "src/draw.h"
+#include "terminal/terminal_paint.h"
+#include "tools/program_options.h"
 
 namespace {
 

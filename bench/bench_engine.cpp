@@ -32,9 +32,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine.h"
-#include "independent_player.h"
-#include "program_options.h"
+#include "bench/independent_player.h"
+#include "engine/engine.h"
+#include "tools/program_options.h"
 
 namespace {
 

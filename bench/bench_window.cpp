@@ -20,14 +20,14 @@
 #include <string>
 #include <vector>
 
-#include "board_screen.h"
-#include "console.h"
-#include "draw.h"
-#include "headless.h"
-#include "pc.h"
-#include "program_options.h"
-#include "window.h"
-#include "window_font.h"
+#include "bench/board_screen.h"
+#include "console/console.h"
+#include "console/pc.h"
+#include "headless/headless.h"
+#include "src/draw.h"
+#include "tools/program_options.h"
+#include "window/window.h"
+#include "window/window_font.h"
 
 namespace {
 

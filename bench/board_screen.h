@@ -2,9 +2,9 @@
 // the headless device.
 #pragma once
 
-#include "draw.h"
-#include "headless.h"
-#include "pc.h"
+#include "console/pc.h"
+#include "headless/headless.h"
+#include "src/draw.h"
 
 inline VideoMemory BoardScreen() {
     HeadlessDevice device;

@@ -1,5 +1,5 @@
 // Code page 437: one table, code -> Unicode glyph, with an ASCII look-alike beside each.
-#include "cp437.h"
+#include "console/cp437.h"
 
 #include <array>
 #include <unordered_map>

@@ -1,5 +1,5 @@
 // The desktop data directory: where it is, and making it the current directory.
-#include "data_home.h"
+#include "console/data_home.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "printable.h"
+#include "console/printable.h"
 
 namespace {
 

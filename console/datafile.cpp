@@ -10,16 +10,16 @@
 // quote runs to the next double quote and the rest up to the next comma or line end is
 // skipped; any other text runs to the next comma or line end; a number ends at a comma, a blank
 // or a line end. CR LF, LF (or a lone CR) and a comma separate items.
-#include "datafile.h"
+#include "console/datafile.h"
 
 #include <charconv>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "console.h"
+#include "console/console.h"
+#include "console/replace.h"
 #include "machine.h"
-#include "replace.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <limits>
 #include <string>
 
-#include "screen.h"
+#include "console/screen.h"
 
 // What the device shows: video memory plus the state that is not in the cells.
 struct Frame {

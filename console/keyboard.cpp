@@ -1,7 +1,7 @@
 // The keyboard: the key queue, Caps Lock, the key poll and the line editor.
 #include <algorithm>
 
-#include "console.h"
+#include "console/console.h"
 #include "machine.h"
 
 bool Keyboard::Push(const std::string& pcKey) {

@@ -5,7 +5,7 @@
 // memory.
 #include <algorithm>
 
-#include "console.h"
+#include "console/console.h"
 #include "machine.h"
 
 namespace {

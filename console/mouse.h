@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "device.h"
+#include "console/device.h"
 
 class MouseDriver {
   public:

@@ -4,14 +4,14 @@
 // it, WaitMilliseconds). Each presents the screen first, and only when something visible
 // changed, so a polling loop costs nothing while nobody types and a device never redraws an
 // unchanged screen.
-#include "pc.h"
+#include "console/pc.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "console.h"
-#include "datafile.h"
+#include "console/console.h"
+#include "console/datafile.h"
 #include "machine.h"
 
 bool BlinkPhaseOn(double now, double halfPeriod) {

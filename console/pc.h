@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "device.h"
-#include "screen.h"
+#include "console/device.h"
+#include "console/screen.h"
 
 // Thrown by EndProgram (and when the device asks to stop); caught by main, or by a test.
 struct ProgramEnd {

@@ -1,5 +1,5 @@
 // Outside text made fit for a terminal: the one way the program's messages quote it.
-#include "printable.h"
+#include "console/printable.h"
 
 #include <langinfo.h>
 

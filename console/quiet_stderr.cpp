@@ -1,5 +1,5 @@
 // Standard error put aside and given back.
-#include "quiet_stderr.h"
+#include "console/quiet_stderr.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -22,7 +22,7 @@
 // holds it longer (stopped, or stuck on a dead disk) is not raced: the save is given up, the
 // file is left as that run will leave it, and the game goes on. (Saves through fresh names,
 // past something in the way, hold no lock another run takes: those runs do not take turns.)
-#include "replace.h"
+#include "console/replace.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -35,7 +35,7 @@
 #include <ctime>
 #include <set>
 
-#include "printable.h"
+#include "console/printable.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "console.h"
+#include "console/console.h"
 #include "machine.h"
 
 bool VideoMemory::HasBlinkingCell() const {

@@ -1,5 +1,5 @@
 // The self-pipe of signals: the handler's one write, and the devices' side of the pipe.
-#include "signal_pipe.h"
+#include "console/signal_pipe.h"
 
 #include <fcntl.h>
 #include <unistd.h>

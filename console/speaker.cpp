@@ -1,7 +1,7 @@
 // The speaker: PlayTone over the device's audio, one tone after another.
 #include <algorithm>
 
-#include "console.h"
+#include "console/console.h"
 #include "machine.h"
 
 // The device gets the frequency asked for; it rounds it to what the PC timer can produce.

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine.h"
+#include "engine/engine.h"
 
 // A Bitboard as its two words, the even columns and the odd ones: the form the search works in,
 // a word at a time (no line of four and no column crosses from one word to the other).

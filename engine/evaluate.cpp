@@ -1,7 +1,7 @@
 // The evaluation of a position for the side to move: both sides' threat points and the centre.
-#include "evaluate.h"
+#include "engine/evaluate.h"
 
-#include "engine.h"
+#include "engine/engine.h"
 
 int Evaluate(const Position& position) {
     const int side = position.Side();

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "bitboard.h"
+#include "engine/bitboard.h"
 
 // A word's live threats, a cell at a time: there are only a few.
 [[gnu::always_inline]] inline int WordThreatPoints(uint64_t live, uint64_t goodRows) {

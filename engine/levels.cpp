@@ -2,8 +2,8 @@
 // choice of a column (a win at once, a forced block and the only safe move at every level).
 #include <algorithm>
 
-#include "bitboard.h"
-#include "engine.h"
+#include "engine/bitboard.h"
+#include "engine/engine.h"
 
 uint64_t Random::Next() {
     return SplitMix64(state_);

@@ -1,7 +1,7 @@
 // The lines of four as the engine's public face gives them, on whole Bitboards.
-#include "lines.h"
+#include "engine/lines.h"
 
-#include "engine.h"
+#include "engine/engine.h"
 
 Bitboard WinningCells(Bitboard own, Bitboard mask) {
     const BoardWords w = Split(own);

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "bitboard.h"
+#include "engine/bitboard.h"
 
 // x >> n, or x << -n.
 template <int n>

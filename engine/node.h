@@ -5,8 +5,8 @@
 #include <chrono>
 #include <cstdint>
 
-#include "bitboard.h"
-#include "engine.h"
+#include "engine/bitboard.h"
+#include "engine/engine.h"
 
 struct Engine::Node {
     BoardWords me;       // the side to move's pieces

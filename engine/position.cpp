@@ -1,6 +1,6 @@
 // A position's moves: a piece dropped into a column, the columns' heights, the winner.
-#include "engine.h"
-#include "lines.h"
+#include "engine/engine.h"
+#include "engine/lines.h"
 
 bool Position::CanPlay(int column) const {
     return column >= 0 && column < kEngineColumns &&

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "bitboard.h"
+#include "engine/bitboard.h"
 
 struct PieceKeys {
     uint64_t key[2][128];  // by colour and the bit of the cell

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine.h"
-#include "evaluate.h"
-#include "lines.h"
-#include "node.h"
-#include "position.h"
-#include "table.h"
+#include "engine/engine.h"
+#include "engine/evaluate.h"
+#include "engine/lines.h"
+#include "engine/node.h"
+#include "engine/position.h"
+#include "engine/table.h"
 
 Engine::Engine(int tableBits)
     : tableBytes_(sizeof(SearchEntry) << tableBits),

@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine.h"
-#include "lines.h"
-#include "node.h"
-#include "position.h"
-#include "table.h"
+#include "engine/engine.h"
+#include "engine/lines.h"
+#include "engine/node.h"
+#include "engine/position.h"
+#include "engine/table.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The tables' memory.
-#include "table.h"
+#include "engine/table.h"
 
 #include <cstdlib>
 #include <new>

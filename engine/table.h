@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "bitboard.h"
+#include "engine/bitboard.h"
 
 // What a stored score says of the node's value.
 enum class Bound : uint8_t {

@@ -18,10 +18,10 @@
 #include <fstream>
 #include <string>
 
-#include "draw.h"
-#include "game.h"
-#include "morvanta.h"
-#include "replace.h"
+#include "console/replace.h"
+#include "src/draw.h"
+#include "src/game.h"
+#include "src/morvanta.h"
 
 namespace {
 

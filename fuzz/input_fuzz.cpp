@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal_input.h"
+#include "terminal/terminal_input.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "program_options.h"
+#include "tools/program_options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) __attribute__((weak));

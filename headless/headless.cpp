@@ -1,11 +1,11 @@
 // The headless device: scripted input, a virtual clock, logged tones and the frames presented.
-#include "headless.h"
+#include "headless/headless.h"
 
 #include <algorithm>
 
-#include "console.h"
-#include "cp437.h"
-#include "pc.h"
+#include "console/console.h"
+#include "console/cp437.h"
+#include "console/pc.h"
 
 double LoggedTone::Ticks() const {
     return seconds / kSecondsPerTick;

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "device.h"
+#include "console/device.h"
 
 struct ScriptEnded {};
 

@@ -1,5 +1,5 @@
 // The square wave of the PC speaker and its way out through SDL2 audio.
-#include "sound.h"
+#include "sound/sound.h"
 
 #include <SDL.h>
 #include <pthread.h>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "quiet_stderr.h"
+#include "console/quiet_stderr.h"
 
 namespace {
 

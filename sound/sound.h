@@ -7,7 +7,7 @@
 #include <deque>
 #include <mutex>
 
-#include "pc_timer.h"
+#include "console/pc_timer.h"
 
 class SquareWave {
   public:

@@ -1,7 +1,7 @@
 // The computer's turn: the engine searches beside the game (thinking.h) while the game waits in
 // the console (so blinking, input, signals and resizing go on), then the column is shown and
 // counted as a person's would be. Only this thread calls the console.
-#include "computer.h"
+#include "src/computer.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -10,12 +10,12 @@
 #include <optional>
 #include <random>
 
-#include "console.h"
-#include "engine.h"
-#include "game.h"
-#include "printable.h"
-#include "record.h"
-#include "thinking.h"
+#include "console/console.h"
+#include "console/printable.h"
+#include "engine/engine.h"
+#include "src/game.h"
+#include "src/record.h"
+#include "src/thinking.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Framed boxes and the two clearings of the board screen's side panel.
 //
 // Coordinates: (row, column), both from 1.
-#include "draw.h"
+#include "src/draw.h"
 
-#include "console.h"
-#include "screen_text.h"
+#include "console/console.h"
+#include "src/screen_text.h"
 
 namespace {
 

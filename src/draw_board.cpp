@@ -5,10 +5,10 @@
 // r = 1 (bottom) .. 9 (top); the cell (c, r) has its centre at (47 - 4r, 34 + 4c).
 #include <vector>
 
-#include "console.h"
-#include "draw.h"
-#include "record.h"
-#include "screen_text.h"
+#include "console/console.h"
+#include "src/draw.h"
+#include "src/record.h"
+#include "src/screen_text.h"
 
 namespace {
 

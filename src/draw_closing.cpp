@@ -5,11 +5,11 @@
 // cell: x = 8 * (column - 1), y = 8 * (row - 1).
 #include <vector>
 
-#include "console.h"
-#include "draw.h"
-#include "moussubs.h"
-#include "record.h"
-#include "screen_text.h"
+#include "console/console.h"
+#include "src/draw.h"
+#include "src/moussubs.h"
+#include "src/record.h"
+#include "src/screen_text.h"
 
 namespace {
 

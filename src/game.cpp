@@ -1,12 +1,12 @@
 // The turns and the end of a game: column entry by key and by mouse, the turn box, the tie
 // panel and the end-of-game menu, all in the side panel and the letter row of the board screen.
-#include "game.h"
+#include "src/game.h"
 
-#include "console.h"
-#include "draw.h"
-#include "moussubs.h"
-#include "record.h"
-#include "screen_text.h"
+#include "console/console.h"
+#include "src/draw.h"
+#include "src/moussubs.h"
+#include "src/record.h"
+#include "src/screen_text.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include <filesystem>
 #include <string>
 
-#include "computer.h"
-#include "data_home.h"
-#include "morvanta.h"
-#include "pc.h"
-#include "printable.h"
-#include "terminal.h"
-#include "window.h"
-#include "window_icons.h"
+#include "console/data_home.h"
+#include "console/pc.h"
+#include "console/printable.h"
+#include "src/computer.h"
+#include "src/morvanta.h"
+#include "terminal/terminal.h"
+#include "window/window.h"
+#include "window/window_icons.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The program flow: title, options, games and their turns; the drop of a piece.
-#include "morvanta.h"
+#include "src/morvanta.h"
 
-#include "computer.h"
-#include "console.h"
-#include "draw.h"
-#include "game.h"
-#include "moussubs.h"
-#include "screen_text.h"
-#include "winner.h"
+#include "console/console.h"
+#include "src/computer.h"
+#include "src/draw.h"
+#include "src/game.h"
+#include "src/moussubs.h"
+#include "src/screen_text.h"
+#include "src/winner.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "record.h"
+#include "src/record.h"
 
 // Runs the whole program: title, options, games, until QuitProgram or Esc ends it.
 void RunGame();

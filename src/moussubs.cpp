@@ -1,8 +1,8 @@
 // The mouse operations the game uses: each is one call of the mouse driver with fixed registers.
-#include "moussubs.h"
+#include "src/moussubs.h"
 
-#include "console.h"
-#include "record.h"
+#include "console/console.h"
+#include "src/record.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <array>
 #include <string>
 
-#include "console.h"
-#include "draw.h"
-#include "moussubs.h"
-#include "record.h"
-#include "screen_text.h"
+#include "console/console.h"
+#include "src/draw.h"
+#include "src/moussubs.h"
+#include "src/record.h"
+#include "src/screen_text.h"
 
 namespace {
 

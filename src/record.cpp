@@ -1,9 +1,9 @@
 // The game's record and the small helpers shared by every module of the game.
-#include "record.h"
+#include "src/record.h"
 
 #include <cmath>
 
-#include "console.h"
+#include "console/console.h"
 
 // The game's record (one for the whole run).
 GameState& Game() {

@@ -1,7 +1,7 @@
 // Writing the texts of screen tables.
-#include "screen_text.h"
+#include "src/screen_text.h"
 
-#include "console.h"
+#include "console/console.h"
 
 // Writes one text of a screen table at its place in its colours.
 void WriteScreenText(const ScreenText& item, bool lineEnd) {

@@ -1,5 +1,5 @@
 // The engine's search in a thread of its own, stopped and joined however the turn is left.
-#include "thinking.h"
+#include "src/thinking.h"
 
 #include <atomic>
 #include <chrono>

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "engine.h"
+#include "engine/engine.h"
 
 class Thinking {
   public:

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "draw.h"
-#include "game.h"
-#include "moussubs.h"
-#include "record.h"
-#include "screen_text.h"
+#include "console/console.h"
+#include "src/draw.h"
+#include "src/game.h"
+#include "src/moussubs.h"
+#include "src/record.h"
+#include "src/screen_text.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // through it, built once from the rule: horizontal and both diagonals through the cell at each of
 // its four places, and the one vertical line running down from it (the cell just filled is always
 // the top piece of its column, so no vertical line can reach above it).
-#include "winner.h"
+#include "src/winner.h"
 
-#include "console.h"
-#include "draw.h"
-#include "game.h"
-#include "record.h"
-#include "screen_text.h"
+#include "console/console.h"
+#include "src/draw.h"
+#include "src/game.h"
+#include "src/record.h"
+#include "src/screen_text.h"
 
 namespace {
 

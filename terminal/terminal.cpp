@@ -1,5 +1,5 @@
 // The terminal device: one poll on the tty and the signal pipe is the only place it sleeps.
-#include "terminal.h"
+#include "terminal/terminal.h"
 
 #include <langinfo.h>
 #include <poll.h>
@@ -15,9 +15,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "printable.h"
-#include "terminal_caps.h"
-#include "terminal_tty.h"
+#include "console/printable.h"
+#include "terminal/terminal_caps.h"
+#include "terminal/terminal_tty.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "device.h"
-#include "sound.h"
-#include "terminal_caps.h"
-#include "terminal_input.h"
-#include "terminal_paint.h"
+#include "console/device.h"
+#include "sound/sound.h"
+#include "terminal/terminal_caps.h"
+#include "terminal/terminal_input.h"
+#include "terminal/terminal_paint.h"
 
 class TerminalDevice : public Device {
   public:

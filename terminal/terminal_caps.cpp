@@ -1,6 +1,6 @@
 // Terminfo look-ups, kept in their own file: the terminfo header defines many plain-word
 // macros. Also the questions a terminal is asked at start, and what its answers mean.
-#include "terminal_caps.h"
+#include "terminal/terminal_caps.h"
 
 #include <term.h>
 #include <unistd.h>

@@ -1,11 +1,11 @@
 // Terminal bytes to PC keys and mouse events: control characters, the escape sequences of
 // xterm-like and Linux-console terminals, SGR (and old X10) mouse reports, UTF-8 text.
-#include "terminal_input.h"
+#include "terminal/terminal_input.h"
 
 #include <cwchar>
 
-#include "cp437.h"
-#include "pc_keys.h"
+#include "console/cp437.h"
+#include "console/pc_keys.h"
 
 namespace {
 

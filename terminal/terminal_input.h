@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "device.h"
+#include "console/device.h"
 
 struct InputEvent {
     enum class Kind { Key, MouseMoved, MouseButton, Interrupt };

@@ -1,14 +1,14 @@
 // Frames to terminal output: colours, glyphs, and the cells that changed since the last frame.
-#include "terminal_paint.h"
+#include "terminal/terminal_paint.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
 #include <vector>
 
-#include "cp437.h"
-#include "terminal_caps.h"
-#include "vga_palette.h"
+#include "console/cp437.h"
+#include "console/vga_palette.h"
+#include "terminal/terminal_caps.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "device.h"
+#include "console/device.h"
 
 // How the terminal can show colour.
 enum class ColourDepth {

@@ -1,5 +1,5 @@
 // Terminal modes, the signals through the shared self-pipe (signal_pipe.h), and the crash handler.
-#include "terminal_tty.h"
+#include "terminal/terminal_tty.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,8 +13,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "end_signals.h"
-#include "signal_pipe.h"
+#include "console/end_signals.h"
+#include "console/signal_pipe.h"
 
 namespace tty {
 

@@ -1,10 +1,10 @@
 // The title's computer picture cropped and made clear around, and scaled for the window's icon.
-#include "icon_picture.h"
+#include "tools/icon_picture.h"
 
 #include <algorithm>
 
-#include "picture.h"
-#include "scripted_run.h"
+#include "tools/scripted_run.h"
+#include "vga/picture.h"
 
 namespace {
 

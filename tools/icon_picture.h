@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "glyph_atlas.h"
+#include "vga/glyph_atlas.h"
 
 // A pixel no colour of the picture covers: the background of the icon shows there.
 inline constexpr uint32_t kIconClear = 0xFF000000;

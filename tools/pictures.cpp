@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "icon_picture.h"
-#include "picture.h"
-#include "png.h"
-#include "program_options.h"
-#include "scripted_run.h"
-#include "window_font.h"
+#include "tools/icon_picture.h"
+#include "tools/png.h"
+#include "tools/program_options.h"
+#include "tools/scripted_run.h"
+#include "vga/picture.h"
+#include "window/window_font.h"
 
 namespace {
 
@@ -181,7 +181,7 @@ bool WriteWindowIcons(const GlyphAtlas& atlas, const std::string& path) {
     const IconPicture picture = TitleComputerPicture(atlas);
     std::ostringstream source;
     source << "// Drawn by tools/pictures from the title's computer picture: do not edit.\n"
-           << "#include \"window_icons.h\"\n\nnamespace {\n\n";
+           << "#include \"window/window_icons.h\"\n\nnamespace {\n\n";
     for (int size : kWindowIconSizes) {
         source << "const uint32_t kIcon" << size << "[] = {";
         const std::vector<uint32_t> pixels = IconPixels(picture, size);

@@ -1,6 +1,6 @@
 // The PNG writer of png.h. A PNG is a signature and chunks (length, type, data, CRC-32); IDAT
 // holds the zlib stream of the rows, each row a filter byte (0: none) and its pixels.
-#include "png.h"
+#include "tools/png.h"
 
 #include <array>
 #include <map>

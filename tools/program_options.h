@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "printable.h"
+#include "console/printable.h"
 
 struct ProgramOption {
     const char* name;  // "--seconds"

@@ -1,5 +1,5 @@
 // The game on the headless device, run to a screen.
-#include "scripted_run.h"
+#include "tools/scripted_run.h"
 
 #include <stdlib.h>
 
@@ -7,9 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "morvanta.h"
-#include "pc.h"
-#include "picture.h"
+#include "console/pc.h"
+#include "src/morvanta.h"
+#include "vga/picture.h"
 
 std::vector<uint32_t> Screenshot::Render(const GlyphAtlas& atlas, bool blinkOn,
                                          bool cursorOn) const {

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "device.h"
-#include "glyph_atlas.h"
-#include "headless.h"
-#include "screen.h"
+#include "console/device.h"
+#include "console/screen.h"
+#include "headless/headless.h"
+#include "vga/glyph_atlas.h"
 
 // One screen of the game: its video memory and what the frame adds (blink, cursor, pointer).
 struct Screenshot {

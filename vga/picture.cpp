@@ -1,5 +1,5 @@
 // The VGA text picture, drawn cell by cell from the glyph atlas into a pixel buffer.
-#include "picture.h"
+#include "vga/picture.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string>
 
-#include "device.h"
-#include "glyph_atlas.h"
-#include "vga_palette.h"
+#include "console/device.h"
+#include "console/vga_palette.h"
+#include "vga/glyph_atlas.h"
 
 inline constexpr int kPictureWidth = 720;
 inline constexpr int kPictureHeight = 400;

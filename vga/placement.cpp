@@ -1,11 +1,11 @@
 // The placement arithmetic of the VGA picture in a window (the page uses its pixel -> cell too).
-#include "placement.h"
+#include "vga/placement.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "screen.h"
+#include "console/screen.h"
 
 int PictureShownHeight(bool squarePixels) {
     return squarePixels ? kPictureHeight : kPictureWidth * 3 / 4;

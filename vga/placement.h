@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "picture.h"
+#include "vga/picture.h"
 
 // The picture's size at scale 1: 720 x 540 at 4:3, 720 x 400 with square pixels.
 int PictureShownHeight(bool squarePixels);

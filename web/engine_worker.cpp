@@ -4,7 +4,7 @@
 // never waits for it.
 #include <emscripten.h>
 
-#include "engine.h"
+#include "engine/engine.h"
 
 namespace {
 

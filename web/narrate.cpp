@@ -2,11 +2,11 @@
 // described as a list of items; a look tells the items that are new or changed since the last.
 //
 // Coordinates: (row, column) from 1.
-#include "narrate.h"
+#include "web/narrate.h"
 
 #include <array>
 
-#include "cp437.h"
+#include "console/cp437.h"
 
 namespace {
 

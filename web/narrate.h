@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "screen.h"
+#include "console/screen.h"
 
 class Narrator {
   public:

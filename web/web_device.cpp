@@ -1,6 +1,6 @@
 // The browser device. Everything the page does is asked for through the small functions of
 // page.js (Module.web*), called here by EM_JS; the only call that suspends is WebSleep.
-#include "web_device.h"
+#include "web/web_device.h"
 
 #include <emscripten.h>
 #include <fcntl.h>
@@ -11,10 +11,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "narrate.h"
-#include "pc_timer.h"
-#include "placement.h"
-#include "web_keys.h"
+#include "console/pc_timer.h"
+#include "vga/placement.h"
+#include "web/narrate.h"
+#include "web/web_keys.h"
 
 // clang-format off
 EM_JS(void, WebShow, (const uint32_t* rgba, int x, int y, int width, int height), {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "device.h"
-#include "glyph_atlas.h"
-#include "picture.h"
+#include "console/device.h"
+#include "vga/glyph_atlas.h"
+#include "vga/picture.h"
 
 // The status a run ends with when the page asks for a new one.
 inline constexpr int kRestartStatus = -1;

@@ -3,6 +3,6 @@
 // source file (nothing of the font is kept in the repository).
 #pragma once
 
-#include "glyph_atlas.h"
+#include "vga/glyph_atlas.h"
 
 const GlyphAtlas& BakedGlyphs();

@@ -1,10 +1,10 @@
 // The DOM's key names to PC keys, through the scan codes of pc_keys.h.
-#include "web_keys.h"
+#include "web/web_keys.h"
 
 #include <cstring>
 
-#include "cp437.h"
-#include "pc_keys.h"
+#include "console/cp437.h"
+#include "console/pc_keys.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "computer.h"
-#include "morvanta.h"
-#include "pc.h"
-#include "web_device.h"
-#include "web_glyphs.h"
+#include "console/pc.h"
+#include "src/computer.h"
+#include "src/morvanta.h"
+#include "web/web_device.h"
+#include "web/web_glyphs.h"
 
 // clang-format off
 EM_JS(void, WebSay, (const char* text), {

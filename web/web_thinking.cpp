@@ -12,7 +12,7 @@
 
 #include <cstring>
 
-#include "thinking.h"
+#include "src/thinking.h"
 
 // clang-format off
 EM_JS(void, WebThinkStart, (const void* position, int size, int level, const void* random), {

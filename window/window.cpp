@@ -2,13 +2,13 @@
 // window's size, the picture's place in it and the cell under a window point. Above it, each
 // calling only those below: the drawing (window_output.cpp), the event wait and its events
 // (window_events.cpp), the start and the end (window_start.cpp).
-#include "window.h"
+#include "window/window.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "placement.h"
-#include "window_x11.h"
+#include "vga/placement.h"
+#include "window/window_x11.h"
 
 WindowDevice::WindowDevice(WindowOptions options)
     : options_(std::move(options)), pixels_(kPictureWidth * kPictureHeight, 0) {

@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "device.h"
-#include "picture.h"
-#include "signal_pipe.h"
-#include "sound.h"
+#include "console/device.h"
+#include "console/signal_pipe.h"
+#include "sound/sound.h"
+#include "vga/picture.h"
 
 // How the picture reaches the window. Surface: scaled by the device itself into the window's
 // own pixels, and only the rectangle that changed handed on (X11's shared-memory images, the

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "end_signals.h"
-#include "window.h"
-#include "window_input.h"
-#include "window_x11.h"
+#include "console/end_signals.h"
+#include "window/window.h"
+#include "window/window_input.h"
+#include "window/window_x11.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The glyph atlas: each CP437 code's glyph rasterised with SDL2_ttf at the font's own pixel
 // size, checked to be whole pixels (anti-aliased rendering that yields only full and empty
 // pixels proves the outlines lie on the font's pixel grid).
-#include "window_font.h"
+#include "window/window_font.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -9,8 +9,8 @@
 
 #include <filesystem>
 
-#include "cp437.h"
-#include "printable.h"
+#include "console/cp437.h"
+#include "console/printable.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "glyph_atlas.h"
+#include "vga/glyph_atlas.h"
 
 // Where a font file is: in `fontDir` when one is given, else where fontconfig knows it, else
 // in the package's own folder. "" when it is nowhere.

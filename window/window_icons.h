@@ -5,6 +5,6 @@
 
 #include <vector>
 
-#include "window.h"
+#include "window/window.h"
 
 std::vector<WindowIconImage> GameWindowIcons();

@@ -1,8 +1,8 @@
 // Key presses and typed text to PC keys.
-#include "window_input.h"
+#include "window/window_input.h"
 
-#include "cp437.h"
-#include "pc_keys.h"
+#include "console/cp437.h"
+#include "console/pc_keys.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // and the desktop's pointer brought where the game puts the PC's.
 #include <algorithm>
 
-#include "placement.h"
-#include "window.h"
-#include "window_x11.h"
+#include "vga/placement.h"
+#include "window/window.h"
+#include "window/window_x11.h"
 
 bool WindowDevice::Present(const Frame& frame) {
     lastVideo_ = *frame.video;

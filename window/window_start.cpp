@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "placement.h"
-#include "printable.h"
-#include "quiet_stderr.h"
-#include "window.h"
-#include "window_font.h"
-#include "window_x11.h"
+#include "console/printable.h"
+#include "console/quiet_stderr.h"
+#include "vga/placement.h"
+#include "window/window.h"
+#include "window/window_font.h"
+#include "window/window_x11.h"
 
 namespace {
 

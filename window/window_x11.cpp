@@ -1,5 +1,5 @@
 // The watch on the window's destruction, through Xlib's error handler and SDL's system events.
-#include "window_x11.h"
+#include "window/window_x11.h"
 
 #include <SDL_syswm.h>
 

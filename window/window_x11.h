@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "window.h"
+#include "window/window.h"
 
 // Before SDL's video starts: puts the watch's error handler in place, so that SDL's own handler
 // (which passes every error on to the one it found) and SDL's last requests, made after SDL

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "support/game_driver.h"
-#include "support/tmux.h"
+#include "tests/e2e/support/game_driver.h"
+#include "tests/e2e/support/tmux.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -96,9 +97,6 @@ struct ArgumentCase {
     std::string message;  // the program's one message ("" for none)
     bool whole = true;    // false: the message contains this
 };
-void PrintTo(const ArgumentCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class Arguments : public testing::TestWithParam<ArgumentCase> {};
 
@@ -217,9 +215,6 @@ struct EscapeCase {
     std::string shown;  // what the message shows, the scratch folder written ROOT
     int status;
 };
-void PrintTo(const EscapeCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class EscapesInMessages : public testing::TestWithParam<EscapeCase> {};
 
@@ -306,9 +301,6 @@ struct NoDeviceCase {
     std::vector<std::string> args;
     std::string message;
 };
-void PrintTo(const NoDeviceCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class DesktopWithoutADevice : public testing::TestWithParam<NoDeviceCase> {};
 

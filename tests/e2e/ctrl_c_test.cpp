@@ -6,8 +6,9 @@
 #include <ostream>
 #include <string>
 
-#include "support/game_driver.h"
-#include "support/pty_game.h"
+#include "tests/e2e/support/game_driver.h"
+#include "tests/e2e/support/pty_game.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -15,9 +16,6 @@ struct TtyCase {
     const char* name;
     PtyKind kind;
 };
-void PrintTo(const TtyCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class CtrlC : public testing::TestWithParam<TtyCase> {};
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "support/game_driver.h"
+#include "tests/e2e/support/game_driver.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "support/game_driver.h"
+#include "tests/e2e/support/game_driver.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -218,10 +219,6 @@ struct QuestionCase {
     bool mouse;
     enum class Out { QuitKey, Signal, EscBetweenTurns, QuitTyped } out;
 };
-
-void PrintTo(const QuestionCase& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class GameMouseQuestion : public testing::TestWithParam<QuestionCase> {};
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/game_driver.h"
+#include "tests/e2e/support/game_driver.h"
 
 namespace {
 

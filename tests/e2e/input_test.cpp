@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "support/probe_pane.h"
+#include "tests/e2e/support/probe_pane.h"
 
 namespace {
 

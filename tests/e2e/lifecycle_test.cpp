@@ -10,7 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/probe_pane.h"
+#include "tests/e2e/support/probe_pane.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -43,10 +44,6 @@ struct WriteFailureCase {
     const char* redirection;  // of standard output, in sh
     const char* name;
 };
-
-void PrintTo(const WriteFailureCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class FailedWrite : public testing::TestWithParam<WriteFailureCase> {};
 
@@ -131,10 +128,6 @@ struct DisplayCase {
     std::vector<std::string> env;  // the game started through env with these
     bool window;                   // the message names --window
 };
-
-void PrintTo(const DisplayCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class DefaultTerminal : public testing::TestWithParam<DisplayCase> {};
 

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "pc.h"
-#include "program_options.h"
-#include "terminal.h"
+#include "console/console.h"
+#include "console/pc.h"
+#include "terminal/terminal.h"
+#include "tools/program_options.h"
 
 namespace {
 

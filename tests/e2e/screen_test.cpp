@@ -5,9 +5,9 @@
 
 #include <array>
 
-#include "cp437.h"
-#include "support/probe_pane.h"
-#include "vga_palette.h"
+#include "console/cp437.h"
+#include "console/vga_palette.h"
+#include "tests/e2e/support/probe_pane.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/game_driver.h"
+#include "tests/e2e/support/game_driver.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -16,9 +17,6 @@ struct ShapesCase {
     std::vector<std::string> args;
     bool colours;  // the first player's block is then a cell of its colour
 };
-void PrintTo(const ShapesCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class PieceShapes : public testing::TestWithParam<ShapesCase> {};
 

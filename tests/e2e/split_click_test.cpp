@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "support/game_driver.h"
+#include "tests/e2e/support/game_driver.h"
 
 namespace {
 

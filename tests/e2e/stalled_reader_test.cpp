@@ -17,8 +17,9 @@
 #include <string>
 #include <thread>
 
-#include "support/game_driver.h"
-#include "support/pty_game.h"
+#include "tests/e2e/support/game_driver.h"
+#include "tests/e2e/support/pty_game.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -126,9 +127,6 @@ struct EndCase {
     // non-blocking, which its starter shares; that must be undone at the end.
     PtyUser user = PtyUser::Same;
 };
-void PrintTo(const EndCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class StalledReader : public testing::TestWithParam<EndCase> {};
 

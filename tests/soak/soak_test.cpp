@@ -28,11 +28,11 @@
 #include <string>
 #include <thread>
 
-#include "console.h"
-#include "headless.h"
-#include "morvanta.h"
-#include "pc.h"
-#include "support/pc_fixture.h"
+#include "console/console.h"
+#include "console/pc.h"
+#include "headless/headless.h"
+#include "src/morvanta.h"
+#include "tests/support/pc_fixture.h"
 
 namespace {
 

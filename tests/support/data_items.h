@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
+#include "console/console.h"
 
 // What one read gave: a text, a number, or a failure.
 struct Read {

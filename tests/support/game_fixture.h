@@ -2,8 +2,8 @@
 // program-start values.
 #pragma once
 
-#include "morvanta.h"
-#include "support/pc_fixture.h"
+#include "src/morvanta.h"
+#include "tests/support/pc_fixture.h"
 
 class GameTest : public PcTest {
   protected:

@@ -1,10 +1,10 @@
 // The helpers shared by the test files.
-#include "helpers.h"
+#include "tests/support/helpers.h"
 
 #include <algorithm>
 #include <csignal>
 
-#include "console.h"
+#include "console/console.h"
 
 std::string NextKey() {
     for (;;) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "headless.h"
+#include "headless/headless.h"
 
 // Polls until a key arrives, as the game's waiting loops do.
 std::string NextKey();

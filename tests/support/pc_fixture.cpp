@@ -1,5 +1,5 @@
 // The PcTest fixture and the golden-picture check.
-#include "pc_fixture.h"
+#include "tests/support/pc_fixture.h"
 
 #include <stdlib.h>
 
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "console.h"
+#include "console/console.h"
 
 void PcTest::SetUp() {
     oldDirectory_ = std::filesystem::current_path();

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "headless.h"
-#include "pc.h"
-#include "screen.h"
+#include "console/pc.h"
+#include "console/screen.h"
+#include "headless/headless.h"
 
 class PcTest : public ::testing::Test {
   protected:

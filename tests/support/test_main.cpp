@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "printable.h"
+#include "console/printable.h"
 
 int main(int argc, char** argv) {
     // GoogleTest takes -h for no flag of its own (and would run every test).

@@ -1,5 +1,5 @@
 // Test names made from descriptions and keys.
-#include "test_names.h"
+#include "tests/support/test_names.h"
 
 #include <cctype>
 #include <map>

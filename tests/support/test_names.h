@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 // A description as a test name: letters and digits kept, every other run of characters one '_'.
@@ -26,3 +27,20 @@ struct KeyName {
         return KeyTestName(info.param);
     }
 };
+
+// Prints a case of a parameterised test by its `name` field, where GoogleTest shows the
+// parameter (the test's listing, a failure). A case printed otherwise keeps a PrintTo of its own,
+// which is chosen before this one.
+template <typename Case>
+requires requires(const Case& c, std::ostream& os) {
+    os << c.name;
+}
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The cases of a test file's anonymous namespace find it there too (by their namespace, as
+// GoogleTest looks a PrintTo up).
+namespace {
+using ::PrintTo;
+}  // namespace

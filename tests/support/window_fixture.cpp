@@ -1,5 +1,5 @@
 // The WindowTest fixture and the recording input sink.
-#include "window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 #include <stdlib.h>
 

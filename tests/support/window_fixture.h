@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "device.h"
-#include "window.h"
+#include "console/device.h"
+#include "window/window.h"
 
 // Selects the offscreen video driver, the software renderer and silent audio for this process.
 void UseOffscreenSdl();

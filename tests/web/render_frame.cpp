@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "picture.h"
-#include "program_options.h"
-#include "window_font.h"
+#include "tools/program_options.h"
+#include "vga/picture.h"
+#include "window/window_font.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> operands;

@@ -6,10 +6,10 @@
 #include <iostream>
 #include <string>
 
-#include "support/recorded_fanfare.h"
-#include "support/window_game.h"
-#include "support/x_display.h"
-#include "test_names.h"
+#include "tests/support/test_names.h"
+#include "tests/window_e2e/support/recorded_fanfare.h"
+#include "tests/window_e2e/support/window_game.h"
+#include "tests/window_e2e/support/x_display.h"
 
 namespace {
 
@@ -17,10 +17,6 @@ struct DeviceCase {
     std::string name;
     bool window;
 };
-
-void PrintTo(const DeviceCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class FanfareUnderLoad : public WindowGameTest, public ::testing::WithParamInterface<DeviceCase> {
   protected:

@@ -8,12 +8,12 @@
 #include <sstream>
 #include <string>
 
-#include "picture.h"
-#include "scripted_run.h"
-#include "support/desktop_entry.h"
-#include "support/tmux.h"  // RunCommand
-#include "support/x_display.h"
-#include "window_font.h"
+#include "tests/e2e/support/tmux.h"  // RunCommand
+#include "tests/window_e2e/support/desktop_entry.h"
+#include "tests/window_e2e/support/x_display.h"
+#include "tools/scripted_run.h"
+#include "vga/picture.h"
+#include "window/window_font.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <thread>
 
-#include "icon_picture.h"
-#include "picture.h"
-#include "support/desktop_entry.h"
-#include "support/tmux.h"  // RunCommand
-#include "support/window_game.h"
-#include "support/x_display.h"
-#include "test_names.h"
+#include "tests/e2e/support/tmux.h"  // RunCommand
+#include "tests/support/test_names.h"
+#include "tests/window_e2e/support/desktop_entry.h"
+#include "tests/window_e2e/support/window_game.h"
+#include "tests/window_e2e/support/x_display.h"
+#include "tools/icon_picture.h"
+#include "vga/picture.h"
 
 namespace {
 
@@ -43,10 +43,6 @@ struct FullScreenCase {
     std::string key;  // X name of the key pressed
     bool given;       // the window manager makes the window full screen
 };
-
-void PrintTo(const FullScreenCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class FullScreen : public WindowGameTest, public ::testing::WithParamInterface<FullScreenCase> {
   protected:
@@ -122,10 +118,6 @@ struct SmallCase {
     int width, height;  // the window's opening size
 };
 
-void PrintTo(const SmallCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class SmallDesktop : public WindowGameTest, public ::testing::WithParamInterface<SmallCase> {
   protected:
     SmallDesktop() {
@@ -165,10 +157,6 @@ struct PointerCase {
     bool over;          // the desktop's pointer is over the place the window opens at
     bool dropKeyboard;  // the keyboard is taken from the window on the title's first stage
 };
-
-void PrintTo(const PointerCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class DesktopPointer : public WindowGameTest, public ::testing::WithParamInterface<PointerCase> {
   protected:
@@ -267,10 +255,6 @@ struct LaunchCase {
     std::string group;  // of the entry
 };
 
-void PrintTo(const LaunchCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class DesktopIdentity : public WindowGameTest, public ::testing::WithParamInterface<LaunchCase> {};
 
 // Started as the entry starts it, the window's class is the entry's StartupWMClass (both of
@@ -335,10 +319,6 @@ struct FailureCase {
     std::string said;                           // all of standard output and error; FONTS as above
     std::vector<std::string> environment = {};  // besides no sound server, Wayland or SDL driver
 };
-
-void PrintTo(const FailureCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class StartFailure : public ::testing::TestWithParam<FailureCase> {};
 

@@ -1,7 +1,7 @@
 // The real program in its window on a virtual X server: a whole game by real keys and clicks
 // from the title to the closing screen, each screen compared with its offscreen rendering; the
 // files on disk; closing the window mid-game; the desktop entry's data directory.
-#include "support/window_game.h"
+#include "tests/window_e2e/support/window_game.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,10 +11,10 @@
 #include <sstream>
 #include <string>
 
-#include "end_signals.h"
-#include "support/desktop_entry.h"
-#include "support/x_display.h"
-#include "test_names.h"
+#include "console/end_signals.h"
+#include "tests/support/test_names.h"
+#include "tests/window_e2e/support/desktop_entry.h"
+#include "tests/window_e2e/support/x_display.h"
 
 namespace {
 
@@ -82,10 +82,6 @@ struct CloseCase {
     Closed how = Closed::Button;
     int signal = SIGTERM;  // Closed::Signalled
 };
-
-void PrintTo(const CloseCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class WindowClose : public WindowGameTest, public ::testing::WithParamInterface<CloseCase> {};
 
@@ -164,10 +160,6 @@ struct DesktopCase {
     std::string variable;  // "XDG_DATA_HOME" or "HOME"
     std::string under;     // the data directory below that variable's folder
 };
-
-void PrintTo(const DesktopCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class DesktopStart : public WindowGameTest, public ::testing::WithParamInterface<DesktopCase> {};
 

@@ -1,5 +1,5 @@
 // The game driver: screens read back in the game's coordinates, moves played and awaited.
-#include "game_driver.h"
+#include "tests/e2e/support/game_driver.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tmux.h"
+#include "tests/e2e/support/tmux.h"
 
 inline constexpr int kPaneColumns = 80, kPaneRows = 50;
 inline constexpr int kBoardScreen = 50, kMenuScreen = 25;  // rows of the two screen sizes

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tmux.h"
+#include "tests/e2e/support/tmux.h"
 
 inline constexpr int kKeyRow = 22, kLeftRow = 23, kRightRow = 24;
 

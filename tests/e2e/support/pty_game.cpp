@@ -1,5 +1,5 @@
 // The game on a pseudo-terminal of the test's own, its output read into libvterm on demand.
-#include "pty_game.h"
+#include "tests/e2e/support/pty_game.h"
 
 #include <fcntl.h>
 #include <poll.h>

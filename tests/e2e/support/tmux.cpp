@@ -1,6 +1,6 @@
 // The tmux harness: one private server per pane, a wrapper shell that records the terminal's
 // modes and the exit status, and a reader of capture-pane's coloured output.
-#include "tmux.h"
+#include "tests/e2e/support/tmux.h"
 
 #include <fcntl.h>
 #include <poll.h>

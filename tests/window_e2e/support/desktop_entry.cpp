@@ -1,5 +1,5 @@
 // The desktop entry read into its groups.
-#include "support/desktop_entry.h"
+#include "tests/window_e2e/support/desktop_entry.h"
 
 #include <fstream>
 #include <sstream>

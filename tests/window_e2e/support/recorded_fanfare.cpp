@@ -1,6 +1,6 @@
 // The fanfare read back from SDL's disk audio driver: silent holes, the edges of the sweeps
 // located to a fraction of a sample, and each tone's frequency where its place is.
-#include "recorded_fanfare.h"
+#include "tests/window_e2e/support/recorded_fanfare.h"
 
 #include <signal.h>
 #include <sys/prctl.h>

@@ -1,7 +1,7 @@
 // The fanfare in the terminal: the real game in a tmux pane, its sound recorded by SDL's disk
 // audio driver.
-#include "recorded_fanfare.h"
-#include "support/game_driver.h"
+#include "tests/e2e/support/game_driver.h"
+#include "tests/window_e2e/support/recorded_fanfare.h"
 
 testing::AssertionResult TerminalFanfareUnderLoad(const std::string& file) {
     GameDriver game({}, "", Shell::Plain, "xterm-256color", DiskAudio(file));

@@ -1,15 +1,15 @@
 // The window game fixture: the program on Xvfb beside its offscreen twin.
-#include "support/window_game.h"
+#include "tests/window_e2e/support/window_game.h"
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
 
-#include "picture.h"
-#include "placement.h"
-#include "support/tmux.h"  // RunCommand
-#include "window_font.h"
+#include "tests/e2e/support/tmux.h"  // RunCommand
+#include "vga/picture.h"
+#include "vga/placement.h"
+#include "window/window_font.h"
 
 namespace {
 

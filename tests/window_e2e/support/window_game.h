@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "glyph_atlas.h"
-#include "headless.h"
-#include "scripted_run.h"
-#include "support/x_display.h"
+#include "headless/headless.h"
+#include "tests/window_e2e/support/x_display.h"
+#include "tools/scripted_run.h"
+#include "vga/glyph_atlas.h"
 
 class WindowGameTest : public ::testing::Test {
   protected:

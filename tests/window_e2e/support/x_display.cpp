@@ -1,5 +1,5 @@
 // The X server, the programs on it, and the xdotool, import and Xlib calls of the window tests.
-#include "x_display.h"
+#include "tests/window_e2e/support/x_display.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@
 #include <sstream>
 #include <thread>
 
-#include "support/tmux.h"  // RunCommand
+#include "tests/e2e/support/tmux.h"  // RunCommand
 
 // Last: Xlib defines macros (None, Status, ...) that other headers use as names.
 #include <X11/Xlib.h>
