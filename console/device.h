@@ -1,5 +1,5 @@
 // What a platform must provide to the emulated PC: present the screen, deliver input, tell
-// time, wait, and play audio. Four devices exist: the terminal (terminfo + SDL2 audio), the
+// time, wait, play audio, and say whether it shows colours. Four devices exist: the terminal (terminfo + SDL2 audio), the
 // window (window/: SDL2 video and audio), the browser (web/: a canvas, Web Audio) and the
 // headless device of the tests.
 //
