@@ -1,6 +1,9 @@
 // The tty and the signals under the terminal device: terminal modes saved and restored, the
 // signals that end, suspend, resume or resize the program turned into bytes on a pipe (so that
 // the device's one poll wakes for them), and a last-ditch restore when the program crashes.
+// Ctrl-C comes as its byte and ends as SIGINT would (the terminal raises SIGINT only for the
+// process group of a controlling terminal). Output goes to the terminal opened again, so that
+// writes never block and the shell's own description stays as it was.
 #pragma once
 
 #include <string>
