@@ -1,4 +1,5 @@
-// Code page 437: one table, code -> Unicode glyph, with an ASCII look-alike beside each.
+// Code page 437: one table, code -> Unicode glyph, with an ASCII look-alike beside each (code 0
+// a blank). The only place in the program where glyphs are named.
 #include "console/cp437.h"
 
 #include <array>

@@ -1,7 +1,8 @@
 // Where the data files (SOUND.DAT, TOPSCORE.DAT) live. Started from a terminal the game keeps
 // them in the current directory; started from the desktop entry (the --desktop option) in the
-// user's data directory, which is made when it is missing and becomes the current directory,
-// so the data file code itself always opens its files by their bare names.
+// user's data directory ($XDG_DATA_HOME/morvanta, else ~/.local/share/morvanta), which is made
+// when it is missing and becomes the current directory, so the data file code itself always
+// opens its files by their bare names.
 #pragma once
 
 #include <string>

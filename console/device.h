@@ -1,7 +1,7 @@
 // What a platform must provide to the emulated PC: present the screen, deliver input, tell
-// time, wait, and play audio. Four devices exist: the terminal (terminfo + SDL2 audio), the
-// window (window/: SDL2 video and audio), the browser (web/: a canvas, Web Audio) and the
-// headless device of the tests.
+// time, wait, play audio, and say whether it shows colours. Four devices exist: the terminal
+// (terminfo + SDL2 audio), the window (window/: SDL2 video and audio), the browser (web/: a
+// canvas, Web Audio) and the headless device of the tests.
 //
 // Coordinates: (row, column) from 1, as in console.h; mouse positions are screen cells of the
 // emulated screen (the device has already taken off any offset of a centred screen).

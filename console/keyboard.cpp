@@ -1,4 +1,7 @@
-// The keyboard: the key queue, Caps Lock, the key poll and the line editor.
+// The keyboard: the key queue, Caps Lock, the key poll and the line editor. Two empty polls in a
+// row sleep until something happens, but a poll that has just pumped mouse input returns at once,
+// so that the game looks at the driver before the next sleep (a press may come in a read of its
+// own behind its motion report).
 #include <algorithm>
 
 #include "console/console.h"

@@ -1,7 +1,8 @@
 // The keyboard: a queue of keys in PC form ("x", or "\0" + scan code) and the Caps Lock state.
 // The queue holds what the PC's keyboard buffer held, 15 keys: a key that finds it full is
 // dropped, as the BIOS dropped it, so a paste or a held key never piles up keys (nor memory)
-// that the game would take hours to refuse.
+// that the game would take hours to refuse. A burst of dropped keys costs one short beep, at the
+// next read of the keyboard, and no other until the queue has been emptied.
 #pragma once
 
 #include <cstddef>

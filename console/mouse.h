@@ -1,5 +1,7 @@
 // The mouse driver of the emulated PC, in text mode: positions in units of eight per cell
-// (the cell at row r, column c is x = 8 * (c - 1), y = 8 * (r - 1)), always on that grid.
+// (the cell at row r, column c is x = 8 * (c - 1), y = 8 * (r - 1)), always on that grid. It
+// keeps the position and its limits, the hidden counter, the press counts and positions, the
+// pointer's cell and a count of the game's placements of the pointer (Frame::pointerPlacements).
 #pragma once
 
 #include <array>

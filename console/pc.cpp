@@ -3,7 +3,8 @@
 // Every wait goes through here (an idle key poll, ReadLine, a tone waiting for the one before
 // it, WaitMilliseconds). Each presents the screen first, and only when something visible
 // changed, so a polling loop costs nothing while nobody types and a device never redraws an
-// unchanged screen.
+// unchanged screen. When the display changes size the screen is presented again before any
+// input counts: while the device cannot show it (too small), no key or click reaches the game.
 #include "console/pc.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // Outside text (a path, an environment value, an argument, a display's name) as the program's
-// messages quote it: fit for a terminal, whatever bytes it holds.
+// messages quote it: fit for a terminal, whatever bytes it holds (controls, C1 controls and
+// broken UTF-8 as '?'). Used by main, console/ and the devices.
 #pragma once
 
 #include <string>

@@ -1,5 +1,7 @@
 // The speaker: a queue of tones on the device clock. Only the end of the last tone is needed:
-// each new tone starts when the one before it ends (or now, when the speaker is quiet).
+// each new tone starts when the one before it ends (or now, when the speaker is quiet). A tone
+// is handed to the device as soon as it is asked for, while the game still waits for the one
+// before it, and a wait the host ended late does not part a series.
 #pragma once
 
 class Speaker {

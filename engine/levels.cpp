@@ -1,5 +1,8 @@
 // The levels: what each searches and how long, the solver tried first near the end, and the
 // choice of a column (a win at once, a forced block and the only safe move at every level).
+// Levels 4 and 5 try the solver near the end on a node budget of their own and fall back to the
+// search when it does not finish. A move's time counts from when the game asked: what a thread's
+// or a worker's start took comes off it.
 #include <algorithm>
 
 #include "engine/bitboard.h"

@@ -1,5 +1,6 @@
 // The search: negamax with alpha-beta by iterative deepening, the transposition table and the
 // history, the nodes above the leaves in a function of their own and the leaves inline in it.
+// Each node hands its children the cells where their mover can make a new winning cell.
 #include <algorithm>
 #include <climits>
 #include <cstdlib>

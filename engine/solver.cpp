@@ -7,6 +7,9 @@
 // tests, each cheap for the bounds the table keeps of the tests before. A test that fails says
 // how far (fail-soft), a tighter bound for the root and the table. The table's entries are
 // facts of the position, true in every game, and so kept from move to move.
+//
+// Moves are ordered by the threats they make, the reply on top of the opponent's last piece
+// favoured; a child the table already holds is looked at before any child is searched.
 
 #include <algorithm>
 #include <memory>

@@ -1,5 +1,7 @@
 // The headless device: the PC with no display, for tests. Input is a script, time is virtual
-// (a wait jumps straight to the next event), tones are logged, cells can be read back.
+// (a wait jumps straight to the next event), tones are logged, cells can be read back. A script
+// can also split a click over two reads and shrink and grow the display. The tests, the
+// benchmarks and the pictures run the game on it.
 //
 // Script events are of two kinds:
 // - "when idle" (the default): delivered one at a time, each when the game next waits for the

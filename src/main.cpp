@@ -1,5 +1,8 @@
 // The program's entry: the command line, the device (terminal or window), the game, and the
-// exit status.
+// exit status. The device is started first and only then, with --desktop, the data directory
+// entered, so a run that cannot start makes nothing; the game is told whether the device shows
+// colours. A failure is one line on standard error, with --desktop also in a message box
+// (window.h ShowFailureBox); a help that cannot be written exits 1.
 #include <unistd.h>
 
 #include <cerrno>

@@ -1,4 +1,6 @@
 // The routines of the program flow and the drop of a piece, over the game's record (record.h).
+// RunGame and ResetRun are called by no module of the game, only by the programs that run it:
+// main, the page's web_main, tools/scripted_run, the soak and the tests.
 #pragma once
 
 #include <string>

@@ -1,4 +1,14 @@
 // The terminal device: one poll on the tty and the signal pipe is the only place it sleeps.
+//
+// Output never blocks the program: it is written to the terminal opened again without blocking
+// (terminal_tty.h OpenOutput), and what the terminal does not take waits in one queue, which the
+// poll waits to write beside input and signals. While the queue holds the rest of a frame no new
+// frame is painted: once it has drained, the newest frame is painted against the last one
+// painted, so a reader that stalls and comes back sees the current screen and the queue never
+// holds much more than one frame. At the end the restoring bytes follow the rest of the sequence
+// being written and wait a moment at most (not at all for a queue stuck that long); the modes
+// are restored without waiting for output to drain, and standard error stays muted when it is
+// that terminal and the terminal took nothing (an exit note would block the end for ever).
 #include "terminal/terminal.h"
 
 #include <langinfo.h>

@@ -1,5 +1,6 @@
 // What the terminal can do, as its terminfo entry (and its name) tells, and what the terminal
-// itself answers when asked at start.
+// itself answers when asked at start. Colours are 24-bit where COLORTERM (truecolor, 24bit),
+// the entry's count, its RGB or Tc capability or the terminal's own answer say so.
 #pragma once
 
 #include <string>

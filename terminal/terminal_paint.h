@@ -1,5 +1,9 @@
 // What the terminal is sent to show a frame: the PC colours in the terminal's colours, each
 // code as its CP437 glyph, and only the cells that differ from what the terminal shows now.
+// The VGA's own colours in 24-bit colour, else the nearest the terminal has; the pointer and
+// blinking text drawn into the cells; the screen centred in black surroundings; a full block
+// painted as a cell of its colour; the message that the terminal is too small, and the request
+// that its window grow.
 //
 // Coordinates: screen cells (row, column) from 1; the terminal's own cells are also counted
 // from 1, and the 80-column screen sits centred in them (Top() and Left() are the offsets).

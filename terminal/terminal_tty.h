@@ -1,6 +1,12 @@
 // The tty and the signals under the terminal device: terminal modes saved and restored, the
 // signals that end, suspend, resume or resize the program turned into bytes on a pipe (so that
 // the device's one poll wakes for them), and a last-ditch restore when the program crashes.
+// Ctrl-C comes as its byte and ends as SIGINT would (the terminal raises SIGINT only for the
+// process group of a controlling terminal). Output goes to the terminal opened again, so that
+// writes never block and the shell's own description stays as it was; where it cannot be opened
+// again, standard output itself is made non-blocking and handed back blocking whenever the
+// terminal is left. Ctrl-Z hands the terminal back and takes it again as soon as the program
+// runs on, also when the kernel discards the stop (no job control).
 #pragma once
 
 #include <string>

@@ -1,5 +1,8 @@
 // The picture a VGA shows in text mode: 720 x 400 pixels for both screen sizes, 9 x 16 cells
-// for 80 x 25 and 9 x 8 cells for 80 x 50, in the VGA's 16 colours.
+// for 80 x 25 and 9 x 8 cells for 80 x 50, in the VGA's 16 colours. Each cell is drawn from the
+// glyph atlas with the blink phase, the pointer and the cursor's scan lines applied; the
+// line-drawing codes 0xC0..0xDF repeat their 8th pixel column in the 9th. A picture can be saved
+// as a BMP (SavePicture).
 //
 // Coordinates: pixels (x, y) from (0, 0) at the top left, row-major, 0x00RRGGBB; screen cells
 // (row, column) from 1 as in device.h.

@@ -1,6 +1,8 @@
 // Where the 720 x 400 picture sits in the window: stretched to a 4:3 monitor's aspect (or, with
 // square pixels, 720 x 400 as it stands), as large as fits, centred between black bars; and the
-// way back from a window pixel to a cell of the emulated screen.
+// way back from a window pixel to a cell of the emulated screen. The window opens at the largest
+// whole multiple of the picture that fits the desktop, else at the largest size that fits; the
+// picture is scaled into its place with nearest pixels (ScalePicture).
 //
 // Coordinates: window pixels (x, y) from (0, 0) at the top left; cells (row, column) from 1.
 #pragma once

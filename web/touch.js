@@ -1,5 +1,7 @@
 // The page on a touch screen, and the picture's size on any screen. Loaded before page.js,
-// hands it its queue of events (attach) and has it size and place the canvas (place).
+// hands it its queue of events (attach) and has it size and place the canvas (place). The canvas
+// sits in the stage on whole device pixels: a whole multiple of the picture where that fills 90 %
+// of the largest 4:3 box, else the largest size that fits, scaled by nearest pixels.
 //
 // A tap does what the game reads while the page sleeps (the device says so, webInputMode):
 // a click where the screen takes clicks (its pointer shown) or while time passes, the space bar

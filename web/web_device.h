@@ -1,7 +1,12 @@
 // The browser device: the 720 x 400 VGA picture on the page's canvas, the page's keys and
 // mouse, its monotonic clock, Web Audio, and the data files kept in the origin's storage. The
 // page's side (web/page.js) queues the DOM's events; the one sleep suspends the program into
-// the browser's event loop until an event or the deadline.
+// the browser's event loop until an event or the deadline, with a timer only for an edge to
+// come. Only the changed cells' rectangle is put on the canvas; keys and mouse go through the
+// same scan codes and pixel -> cell arithmetic as the window's. SOUND.DAT and TOPSCORE.DAT are
+// copied into the origin's storage when they change (a refused storage makes the data folder
+// read-only) and read afresh from it before the game reads one, under a Web Lock the page's tabs
+// share, held from the game's read or save until it next waits.
 //
 // Coordinates: picture pixels (x, y) from (0, 0) at the top left; cells (row, column) from 1.
 #pragma once

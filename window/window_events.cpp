@@ -1,7 +1,10 @@
 // The window's event wait, its one sleep (ending just past the edge it waits for: the cursor's
 // blink, the audio's close, the console's deadline), and the events it takes: expose, resize and
 // full screen; keys, text and the mouse handed on as the PC's; and the signals that end the
-// program, as events of SDL's own.
+// program, as events of SDL's own. The picture is laid out for the size the X server gives the
+// window, which SDL's own may outsize; full screen is taken only where a window manager offers
+// it. The signals are the ending ones of end_signals.h, read from console/signal_pipe by a
+// watcher thread.
 #include <signal.h>
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // The glyph atlas (glyph_atlas.h) loaded from fonts-pc at run time: the font files found
-// through fontconfig and rasterised by SDL2_ttf (window_font.cpp). The window loads it when it
-// starts; the tools, the benchmarks and the tests that render the picture load it the same way.
+// through fontconfig (Px_IBM_VGA8.ttf, 8 x 16, and Px_IBM_CGA.ttf, 8 x 8) and rasterised by
+// SDL2_ttf (window_font.cpp). The window loads it when it starts; the tools, the benchmarks
+// and the tests that render the picture load it the same way.
 #pragma once
 
 #include <string>

@@ -2,7 +2,8 @@
 // or "\0" + scan code for the keys without a character.
 //
 // Characters come from SDL's text input (so keyboard layouts, dead keys and compose work);
-// the keys that type no text come from the key presses.
+// the keys that type no text come from the key presses. Alt+Enter and F11 toggle full screen;
+// Ctrl+C ends the program as SIGINT does.
 #pragma once
 
 #include <SDL.h>

@@ -1,6 +1,9 @@
 // The window's output: each frame presented into the picture, the changed cells scaled into
 // the window's own pixels (or the whole picture through SDL's renderer), the window read back,
-// and the desktop's pointer brought where the game puts the PC's.
+// and the desktop's pointer brought where the game puts the PC's. Only the cells whose look
+// changed are redrawn, and only their rectangle is handed on: into the window's own pixels on
+// X11 and the offscreen driver, through SDL's renderer elsewhere. The desktop's pointer moves
+// only while the window has the keyboard and the pointer is over it.
 #include <algorithm>
 
 #include "vga/placement.h"

@@ -1,5 +1,8 @@
 // The window's start and end: SDL's video on the driver the environment names, the window and
 // its renderer (or its own pixels), its place, icon and class; and all of it closed again.
+// SDL's video driver is chosen from DISPLAY and WAYLAND_DISPLAY; the window's class is the
+// desktop entry's name (SDL_VIDEO_X11_WMCLASS), its icon the sizes main hands it
+// (window_icons.h). Also the message box of a failure (ShowFailureBox).
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,6 @@
-// The watch on the window's destruction, through Xlib's error handler and SDL's system events.
+// The watch on the window's destruction, through Xlib's error handler and SDL's system events;
+// the window's size, the pointer and full screen as the X server has them (_NET_SUPPORTED); the
+// window's icon in every size (_NET_WM_ICON), where SDL would set only one.
 #include "window/window_x11.h"
 
 #include <SDL_syswm.h>
