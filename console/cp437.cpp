@@ -3,7 +3,6 @@
 #include "console/cp437.h"
 
 #include <array>
-#include <unordered_map>
 
 namespace {
 
@@ -284,13 +283,11 @@ char Cp437Ascii(uint8_t code) {
 
 int Cp437FromUnicode(char32_t ch) {
     if (ch >= 0x20 && ch < 0x7F) return static_cast<int>(ch);
-    static const std::unordered_map<char32_t, int> reverse = [] {
-        std::unordered_map<char32_t, int> map;
-        for (int code = 0x80; code < 256; ++code) map.emplace(kGlyphs[code].unicode, code);
-        return map;
-    }();
-    auto it = reverse.find(ch);
-    return it == reverse.end() ? -1 : it->second;
+    // The lowest code of the glyph: a look through the 128 codes above ASCII.
+    for (int code = 0x80; code < 256; ++code) {
+        if (kGlyphs[code].unicode == ch) return code;
+    }
+    return -1;
 }
 
 std::string Cp437Utf8(uint8_t code) {

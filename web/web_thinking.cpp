@@ -71,7 +71,11 @@ struct Thinking::Search {
     void ChooseHere() {
         workerLost = true;
         WebThinkSay(kWorkerLost);
-        column = ChooseColumn(PageEngine(), position, kPageLevel, *random).column;
+        // Level 1 never tries the solver: asking for none lets the optimiser leave it out of
+        // the page's program.
+        column = ChooseColumn(PageEngine(), position, kPageLevel, *random, nullptr, 1.0,
+                              /*solver=*/false)
+                     .column;
     }
 };
 
