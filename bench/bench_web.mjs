@@ -147,6 +147,22 @@ const waitFor = async (text) => {
     while (!(await screenText()).includes(text)) await new Promise((done) => setTimeout(done, 20));
 };
 
+// In the page: the moment of the next `event` (keydown, touchstart) in window.inputAt, and of
+// the next picture put on the canvas after it in window.shownAt.
+function watchInputToCanvas(event) {
+    window.inputAt = null;
+    window.shownAt = null;
+    window.addEventListener(event, () => {
+        window.inputAt = performance.now();
+    }, {capture: true});
+    const show = Module.webShow;
+    Module.webShow = function(...args) {
+        show.apply(this, args);
+        if (window.inputAt !== null && window.shownAt === null) window.shownAt = performance.now();
+    };
+}
+const inputToCanvas = (p) => p.evaluate(() => window.shownAt - window.inputAt);
+
 await waitFor('P R E S E N T S');
 // Key to canvas: from the key's event to the next picture put on the canvas.
 const keys = [];
@@ -155,21 +171,10 @@ for (let i = 0; i < 5; ++i) {
     await page.waitForFunction(() => typeof Module !== 'undefined' && Module.firstFrame != null, {polling: 5});
     await waitFor('P R E S E N T S');
     await new Promise((done) => setTimeout(done, 300));
-    await page.evaluate(() => {
-        window.keyAt = null;
-        window.shownAt = null;
-        window.addEventListener('keydown', () => {
-            window.keyAt = performance.now();
-        }, {capture: true});
-        const show = Module.webShow;
-        Module.webShow = function(...args) {
-            show.apply(this, args);
-            if (window.keyAt !== null && window.shownAt === null) window.shownAt = performance.now();
-        };
-    });
+    await page.evaluate(watchInputToCanvas, 'keydown');
     await page.keyboard.press('Space');
     await page.waitForFunction(() => window.shownAt !== null, {polling: 5});
-    keys.push(await page.evaluate(() => window.shownAt - window.keyAt));
+    keys.push(await inputToCanvas(page));
 }
 console.log(`Key to canvas: ${median(keys).toFixed(1)} ms (median of ${keys.length}; Space at the ` +
             `title, the event to the new picture on the canvas)`);
@@ -185,23 +190,14 @@ for (let i = 0; i < 5; ++i) {
     await phone.waitForFunction(() => typeof Module !== 'undefined' && Module.firstFrame != null &&
                                 Module._WebFrameDump() !== 0, {polling: 5});
     await new Promise((done) => setTimeout(done, 300));
+    await phone.evaluate(watchInputToCanvas, 'touchstart');
     const at = await phone.evaluate(() => {
-        window.tapAt = null;
-        window.shownAt = null;
-        window.addEventListener('touchstart', () => {
-            window.tapAt = performance.now();
-        }, {capture: true});
-        const show = Module.webShow;
-        Module.webShow = function(...args) {
-            show.apply(this, args);
-            if (window.tapAt !== null && window.shownAt === null) window.shownAt = performance.now();
-        };
         const r = document.getElementById('picture').getBoundingClientRect();
         return {x: r.x + r.width / 2, y: r.y + r.height / 2};
     });
     await phone.touchscreen.tap(at.x, at.y);
     await phone.waitForFunction(() => window.shownAt !== null, {polling: 5});
-    taps.push(await phone.evaluate(() => window.shownAt - window.tapAt));
+    taps.push(await inputToCanvas(phone));
 }
 await phone.close();
 console.log(`Tap to canvas: ${median(taps).toFixed(1)} ms (median of ${taps.length}; a tap at the ` +
@@ -294,23 +290,11 @@ async function phonePage(context) {
             return text.includes('P R E S E N T S');
         }, {polling: 20});
         await sleep(500);
-        await p.evaluate(() => {
-            window.tapAt = null;
-            window.shownAt = null;
-            window.addEventListener('touchstart', () => {
-                window.tapAt = performance.now();
-            }, {capture: true});
-            const show = Module.webShow;
-            Module.webShow = function(...args) {
-                show.apply(this, args);
-                if (window.tapAt !== null && window.shownAt === null) window.shownAt = performance.now();
-            };
-        });
+        await p.evaluate(watchInputToCanvas, 'touchstart');
         const box = await (await p.$('#picture')).boundingBox();
         await p.touchscreen.tap(box.x + 41.5 * 9 * box.width / 720, box.y + 23.5 * 16 * box.height / 400);
         await p.waitForFunction(() => window.shownAt !== null, {polling: 5, timeout: 10000})
-            .then(async () => taps.push(await p.evaluate(() => window.shownAt - window.tapAt)),
-                  () => {});
+            .then(async () => taps.push(await inputToCanvas(p)), () => {});
         await p.close();
     }
     console.log(`Phone profile, load to first frame, second visit (the offline copy): ${median(warm).toFixed(0)} ms ` +

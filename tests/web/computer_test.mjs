@@ -27,24 +27,11 @@ test('a level-5 game against the computer keeps the page\'s thread free', async 
     const page = await web.open(session, '?computer&level=5&seed=3',
                                 {before: (p) => p.evaluateOnNewDocument(watchLongTasks)});
     await web.toOptionsMenu(page);
-    await web.press(page, 'a');
-    await web.waitForText(page, 'Y = YES      N = NO');
-    await web.press(page, 'n');
-    await web.waitForText(page, '1ST PLAYER\'S NAME');
-    await web.type(page, 'ann');
-    await web.press(page, 'Enter');
+    await web.toTheNames(page, 'ann');
     // The second name is the computer's, typed by itself.
     await web.waitForText(page, 'ENTER A SELECTION');
     const from = await page.evaluate(() => performance.now());
-    let moves = 0;
-    for (const column of 'FEGDHCIB') {
-        const shown = await web.waitForText(page, /\? +ANN +\?|W I N N E R/, 60000);
-        if (shown.lines.join('\n').includes('W I N N E R')) break;
-        await web.press(page, column.toLowerCase(), 'Enter');
-        await web.waitForText(page, /\? +COMPUTER +\?|W I N N E R/, 60000);
-        ++moves;
-    }
-    await web.waitForText(page, /\? +ANN +\?|W I N N E R/, 60000);
+    const moves = await web.playAgainstComputer(page, 'FEGDHCIB', 60000);
     const tasks = await page.evaluate((t) => window.longTasks.filter((task) => task.start >= t),
                                       from);
     assert.ok(moves >= 4, `the computer answered ${moves} moves`);

@@ -81,21 +81,8 @@ test('after one visit the page plays against the computer with the server gone',
     await page.reload();
     await web.waitForFrame(page);
     await web.toOptionsMenu(page);
-    await web.press(page, 'a');
-    await web.waitForText(page, 'Y = YES      N = NO');
-    await web.press(page, 'n');
-    await web.waitForText(page, '1ST PLAYER\'S NAME');
-    await web.type(page, 'ann');
-    await web.press(page, 'Enter');
-    let answered = 0;
-    for (const column of 'ABCD') {
-        const shown = await web.waitForText(page, /\? +ANN +\?|W I N N E R/, 30000);
-        if (shown.lines.join('\n').includes('W I N N E R')) break;
-        await web.press(page, column.toLowerCase(), 'Enter');
-        await web.waitForText(page, /\? +COMPUTER +\?|W I N N E R/, 30000);
-        ++answered;
-    }
-    await web.waitForText(page, /\? +ANN +\?|W I N N E R/, 30000);
+    await web.toTheNames(page, 'ann');
+    const answered = await web.playAgainstComputer(page, 'ABCD', 30000);
     assert.ok(answered >= 3, `the computer answered ${answered} moves`);
     assert.deepEqual(page.errors, []);
     await context.close();

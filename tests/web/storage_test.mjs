@@ -22,12 +22,7 @@ const line = (page) => page.evaluate(() => document.getElementById('line').textC
 // From the options menu, a quick game: the first player's four in column A at move 7; then
 // the end-of-game menu's `choice` ('m', 'q'), which shows the top ten first.
 async function quickGame(page, first, second, choice) {
-    await web.press(page, 'a');
-    await web.waitForText(page, 'Y = YES      N = NO');
-    await web.press(page, 'n');
-    await web.waitForText(page, '1ST PLAYER\'S NAME');
-    await web.type(page, first);
-    await web.press(page, 'Enter');
+    await web.toTheNames(page, first);
     await web.waitForText(page, '2ND PLAYER\'S NAME');
     await web.type(page, second);
     await web.press(page, 'Enter');

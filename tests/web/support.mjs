@@ -159,3 +159,29 @@ export async function toOptionsMenu(page) {
     await press(page, 'Space');
     return waitForText(page, 'G A M E   O P T I O N S');
 }
+
+// From the options menu to the names by keys: A plays, N refuses the mouse, then `name` typed
+// when the game asks for the `which` (1ST, 2ND) player's name (the computer types its own).
+export async function toTheNames(page, name, which = '1ST') {
+    await press(page, 'a');
+    await waitForText(page, 'Y = YES      N = NO');
+    await press(page, 'n');
+    await waitForText(page, `${which} PLAYER'S NAME`);
+    await type(page, name);
+    await press(page, 'Enter');
+}
+
+// A game against the computer, the person (ANN) playing `columns` in turn, each answered by the
+// computer's move, until the winner's banner: how many moves the computer answered.
+export async function playAgainstComputer(page, columns, timeout) {
+    let answered = 0;
+    for (const column of columns) {
+        const shown = await waitForText(page, /\? +ANN +\?|W I N N E R/, timeout);
+        if (shown.lines.join('\n').includes('W I N N E R')) break;
+        await press(page, column.toLowerCase(), 'Enter');
+        await waitForText(page, /\? +COMPUTER +\?|W I N N E R/, timeout);
+        ++answered;
+    }
+    await waitForText(page, /\? +ANN +\?|W I N N E R/, timeout);
+    return answered;
+}

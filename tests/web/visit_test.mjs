@@ -35,12 +35,7 @@ async function choose(page, id, value) {
 // for the `which` (1ST, 2ND) player's; the computer's is typed by itself.
 async function toTheBoard(page, name, which) {
     await web.toOptionsMenu(page);
-    await web.press(page, 'a');
-    await web.waitForText(page, 'Y = YES      N = NO');
-    await web.press(page, 'n');
-    await web.waitForText(page, `${which} PLAYER'S NAME`);
-    await web.type(page, name);
-    await web.press(page, 'Enter');
+    await web.toTheNames(page, name, which);
 }
 
 test('the page says what the game is and how to play it, its address\'s options shown',
@@ -126,12 +121,7 @@ test('a new game from the middle of a game, the computer thinking, ends it clean
     await page.click('#newgame');
     await web.waitForText(page, 'P R E S E N T S');
     await web.toOptionsMenu(page);
-    await web.press(page, 'a');
-    await web.waitForText(page, 'Y = YES      N = NO');
-    await web.press(page, 'n');
-    await web.waitForText(page, '1ST PLAYER\'S NAME');
-    await web.type(page, 'ann');
-    await web.press(page, 'Enter');
+    await web.toTheNames(page, 'ann');
     // The second name is typed by a person again.
     await web.waitForText(page, '2ND PLAYER\'S NAME');
     await web.type(page, 'cy');

@@ -50,12 +50,7 @@ for (const c of cases) {
         const page = await web.open(session, '?computer&level=1&seed=5',
                                     {before: (p) => p.evaluateOnNewDocument(failingWorkers, c.how)});
         await web.toOptionsMenu(page);
-        await web.press(page, 'a');
-        await web.waitForText(page, 'Y = YES      N = NO');
-        await web.press(page, 'n');
-        await web.waitForText(page, '1ST PLAYER\'S NAME');
-        await web.type(page, 'ann');
-        await web.press(page, 'Enter');
+        await web.toTheNames(page, 'ann');
         await web.waitForText(page, 'ENTER A SELECTION');
         // Two moves each: the second of the computer's comes as the first did.
         for (const column of 'FG') {
