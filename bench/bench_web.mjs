@@ -1,6 +1,8 @@
 // The browser version's figures, printed: the bytes of the site (raw and gzipped), the bytes a
-// first and a second visit take from the network, load to the first frame (here, and on a phone
-// profile over a slow network from a server that compresses as a static host does), tap to
+// first and a second visit take from the network (from a static host that sends no-cache, and
+// one that lets browsers keep its files for 10 minutes), load to the first frame (here, and on a
+// phone profile over a slow network from a server that compresses as a static host does, with
+// the requests that came before the first frame and after it), tap to
 // canvas on that profile, the picture's share of the page at screen sizes from a phone's to a
 // large desktop's, a full frame's render, key to canvas, and the page's callbacks a second on a
 // still and on a blinking screen, the engine's speed in the page's worker and level 5's moves as
@@ -51,12 +53,15 @@ console.log(`  ${'every file'.padEnd(22)} ${''.padStart(10)} ${kb(allGz).padStar
             `${kb(allBr).padStart(10)} brotli (the PNGs as they are)`);
 
 // A static host: every file with its type, gzipped where the browser takes it (but the PNGs,
-// compressed already), an ETag and Cache-Control: no-cache (the browser asks again each time, a
-// 304 when nothing changed). Counts the bytes it writes, headers included.
+// compressed already), an ETag and the Cache-Control given: no-cache (the browser asks again
+// each time, a 304 when nothing changed) or max-age=600 (the browser keeps each file fresh for
+// 10 minutes, as common static hosts let it). Counts the bytes it writes, headers included, and
+// logs each request with the moment it came (performance.timeOrigin + now, as a page reads it).
+
 const types = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
                '.wasm': 'application/wasm', '.png': 'image/png',
                '.webmanifest': 'application/manifest+json'};
-function staticHost(folder) {
+function staticHost(folder, cacheControl = 'no-cache') {
     const files = new Map();
     for (const name of readdirSync(folder)) {
         const path = join(folder, name);
@@ -69,12 +74,14 @@ function staticHost(folder) {
     const sockets = new Set();
     const log = [];
     const server = createServer((request, response) => {
-        response.on('finish', () => log.push(`${response.statusCode} ${request.url}`));
+        const at = performance.timeOrigin + performance.now();
+        response.on('finish', () => log.push({at, url: request.url,
+                                              line: `${response.statusCode} ${request.url}`}));
         let path = new URL(request.url, 'http://x').pathname;
         if (path.endsWith('/')) path += 'index.html';
         const file = files.get(path);
         if (!file) return response.writeHead(404).end();
-        const headers = {'Content-Type': file.type, 'ETag': file.etag, 'Cache-Control': 'no-cache',
+        const headers = {'Content-Type': file.type, 'ETag': file.etag, 'Cache-Control': cacheControl,
                          'Vary': 'Accept-Encoding'};
         if (request.headers['if-none-match'] === file.etag) return response.writeHead(304, headers).end();
         const gzip = file.zipped && /\bgzip\b/.test(request.headers['accept-encoding'] || '');
@@ -216,36 +223,44 @@ console.log(`Callbacks a second, the mouse question (blinking): ${(await callbac
 
 
 // ---- A static host that compresses: what a visit takes from the network, and a phone.
-const host = await staticHost(site);
-const hostBase = `http://127.0.0.1:${host.address().port}/`;
 const waitForFirstFrame = (p) => p.waitForFunction(
     () => typeof Module !== 'undefined' && Module.firstFrame != null, {polling: 5});
 const installed = (p) => p.evaluate(async () => {
     await navigator.serviceWorker.ready;
     return (await caches.keys()).length;
 });
+const times = (log, url) => log.filter((e) => e.url === url).length;
 
-{
+// A first and a second visit in a fresh profile, from a host of each kind of Cache-Control.
+for (const cacheControl of ['no-cache', 'max-age=600']) {
+    const visited = await staticHost(site, cacheControl);
+    const visitedBase = `http://127.0.0.1:${visited.address().port}/`;
     const context = await browser.createBrowserContext();
     const first = await context.newPage();
-    let from = host.sent(), logFrom = host.log.length;
-    await first.goto(hostBase + '?computer');
+    let from = visited.sent(), logFrom = visited.log.length;
+    await first.goto(visitedBase + '?computer');
     await waitForFirstFrame(first);
     await installed(first);
     await sleep(1000);
-    console.log(`First visit from the network: ${kb(host.sent() - from)} (every byte the server ` +
-                `wrote, headers included: the page, and the offline copy's ${host.log.length - logFrom} requests ` +
-                `in all, the worker and the icons among them)`);
+    const firstLog = visited.log.slice(logFrom);
+    console.log(`First visit from the network (Cache-Control: ${cacheControl}): ` +
+                `${kb(visited.sent() - from)} (every byte the server wrote, headers included: the ` +
+                `page, and the offline copy's ${firstLog.length} requests in all, the worker and ` +
+                `the icons among them; morvanta.wasm fetched ${times(firstLog, '/morvanta.wasm')} time(s))`);
     await first.close();
     const second = await context.newPage();
-    from = host.sent(), logFrom = host.log.length;
-    await second.goto(hostBase + '?computer');
+    from = visited.sent(), logFrom = visited.log.length;
+    await second.goto(visitedBase + '?computer');
     await waitForFirstFrame(second);
     await sleep(3000);
-    console.log(`Second visit from the network: ${host.sent() - from} bytes ` +
-                `(requests: ${host.log.slice(logFrom).join(', ') || 'none'})`);
+    console.log(`Second visit from the network (Cache-Control: ${cacheControl}): ` +
+                `${visited.sent() - from} bytes (requests: ` +
+                `${visited.log.slice(logFrom).map((e) => e.line).join(', ') || 'none'})`);
     await context.close();
+    visited.close();
 }
+const host = await staticHost(site);
+const hostBase = `http://127.0.0.1:${host.address().port}/`;
 
 // The phone profile: 4x CPU slowdown, 1.6 Mbit/s down, 750 kbit/s up, 150 ms latency, 360 x 640.
 async function phonePage(context) {
@@ -260,16 +275,29 @@ async function phonePage(context) {
 }
 {
     const cold = [];
+    let before = [], later = [], wasm = [];
     for (let i = 0; i < 5; ++i) {
         const context = await browser.createBrowserContext();
         const p = await phonePage(context);
+        const logFrom = host.log.length;
         await p.goto(hostBase);
         await waitForFirstFrame(p);
-        cold.push(await p.evaluate(() => Module.firstFrame));
+        const shown = await p.evaluate(() => ({at: performance.timeOrigin + Module.firstFrame,
+                                               after: Module.firstFrame}));
+        cold.push(shown.after);
+        // The last load: what came to the server before the first frame and after it (the
+        // offline copy's install).
+        if (i === 4) await sleep(3000);
+        const log = host.log.slice(logFrom);
+        before = log.filter((e) => e.at <= shown.at).map((e) => e.url);
+        later = log.filter((e) => e.at > shown.at).map((e) => e.url);
+        wasm.push(times(log, '/morvanta.wasm'));
         await context.close();
     }
     console.log(`Phone profile, load to first frame, first visit: ${median(cold).toFixed(0)} ms ` +
-                `(median of ${cold.length}; ${cold.map((t) => t.toFixed(0)).join(', ')})`);
+                `(median of ${cold.length}; ${cold.map((t) => t.toFixed(0)).join(', ')}; ` +
+                `morvanta.wasm fetched ${wasm.join(', ')} time(s))`);
+    console.log(`  requests before the first frame: ${before.join(' ')}; after it: ${later.join(' ')}`);
     const context = await browser.createBrowserContext();
     let p = await phonePage(context);
     await p.goto(hostBase);

@@ -1,7 +1,7 @@
 // The board in the search's words and the helpers every file of the engine uses: the masks of
 // the board, its columns and its rows, bit counts, the columns of a set of cells in the centre
-// order, and the random mixer. Below every other file of the engine (engine.h gives the layout
-// of the bits); nothing here calls into another file.
+// order (the random mixer is engine.h's). Below every other file of the engine (engine.h gives
+// the layout of the bits); nothing here calls into another file.
 #pragma once
 
 #include <cstdint>
@@ -206,13 +206,4 @@ inline int ColumnSet(BoardWords cells) {
 // The columns of a set of cells (at most one a column) in the centre order.
 inline const CentreOrdered& CentreOrderOf(BoardWords cells) {
     return kCentreOrderTable.sets[ColumnSet(cells)];
-}
-
-// One step of SplitMix64: the next word of the sequence that `state` (advanced) stands at. The
-// pieces' keys and the levels' random choices both come from it.
-constexpr uint64_t SplitMix64(uint64_t& state) {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
 }

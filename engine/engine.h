@@ -10,7 +10,7 @@
 //   node.h      a node of the search and of the solver, the moves it may play, MoveSorter
 //   search      negamax alpha-beta with iterative deepening (Engine::Search)
 //   solver      the exact endgame solver (Engine::Solve)
-//   levels      Random, the levels and ChooseColumn
+//   levels      ChooseColumn (Random and the levels' settings are here, inline)
 //
 // Bitboard layout: one bit a cell in two 64-bit words, the even columns (A, C, E, G, I, K) in the
 // low word and the odd ones (B, D, F, H, J) in the high word, each column 9 cells from the bottom
@@ -30,6 +30,7 @@
 // line up it 1 bit a cell) never crosses a word.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -66,7 +67,11 @@ struct Position {
     int Height(int column) const;
     // Puts a piece of the side (0 or 1) in the cell; the caller keeps the columns filled from
     // the bottom and the counts of the two sides in turn.
-    void Put(int column, int row, int side);
+    void Put(int column, int row, int side) {
+        pieces[side] |= Bitboard{1} << CellBit(column, row);
+        centre[side] += kCentreWeight[column];
+        ++moves;
+    }
     // Drops the side to move's piece into the column (which must have room).
     void Play(int column);
     // The piece would complete four for the side to move.
@@ -193,11 +198,20 @@ class Engine {
     uint64_t solveMask_ = 0;
 };
 
-// A small seeded random source (SplitMix64, bitboard.h), the same on every machine.
+// One step of SplitMix64: the next word of the sequence that `state` (advanced) stands at. The
+// pieces' keys and the levels' random choices both come from it.
+constexpr uint64_t SplitMix64(uint64_t& state) {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+// A small seeded random source (SplitMix64), the same on every machine.
 class Random {
   public:
     explicit Random(uint64_t seed) : state_(seed) {}
-    uint64_t Next();
+    uint64_t Next() { return SplitMix64(state_); }
     // 0..bound-1
     int Below(int bound) { return static_cast<int>(Next() % static_cast<uint64_t>(bound)); }
 
@@ -218,7 +232,19 @@ struct LevelSettings {
 };
 inline constexpr int kLowestLevel = 1;
 inline constexpr int kHighestLevel = 5;
-const LevelSettings& Level(int level);
+// Here, not in levels.cpp, so that the page's program, which links no engine, has the budgets.
+// Levels 4 and 5 try the solver when at most 44 and 56 cells are empty, on 2 and 8 million
+// nodes of their own.
+inline constexpr LevelSettings kLevels[kHighestLevel] = {
+    {2, 20'000, 50, 1000, 0, 0},
+    {4, 200'000, 15, 1500, 0, 0},
+    {7, 1'000'000, 6, 2000, 0, 0},
+    {10, 4'000'000, 2, 3000, 44, 2'000'000},
+    {kMaxDepth, 12'000'000, 0, 2000, 56, 8'000'000},
+};
+constexpr const LevelSettings& Level(int level) {
+    return kLevels[std::clamp(level, kLowestLevel, kHighestLevel) - 1];
+}
 
 // The time a level's move may think (its budget less the time the game takes to show the move),
 // and the limits of its solve, both times budgetScale.

@@ -8,35 +8,15 @@
 #include "engine/bitboard.h"
 #include "engine/engine.h"
 
-uint64_t Random::Next() {
-    return SplitMix64(state_);
-}
-
 namespace {
 
 // Of a level's budget, the time the game takes to show the move (the letter in the column
 // field, the waits around it) is not the engine's.
 constexpr int kShowMilliseconds = 400;
-// How far from the end the levels with a solver try it, and on how many nodes.
-constexpr int kSolveEmptyFour = 44;
-constexpr int64_t kSolveNodesFour = 2'000'000;
-constexpr int kSolveEmptyFive = 56;
-constexpr int64_t kSolveNodesFive = 8'000'000;
 // Of the time, the solve's most: the rest is the search's when the solve does not finish.
 constexpr double kSolveShare = 0.75;
 
 }  // namespace
-
-const LevelSettings& Level(int level) {
-    static constexpr LevelSettings kLevels[] = {
-        {2, 20'000, 50, 1000, 0, 0},
-        {4, 200'000, 15, 1500, 0, 0},
-        {7, 1'000'000, 6, 2000, 0, 0},
-        {10, 4'000'000, 2, 3000, kSolveEmptyFour, kSolveNodesFour},
-        {kMaxDepth, 12'000'000, 0, 2000, kSolveEmptyFive, kSolveNodesFive},
-    };
-    return kLevels[std::clamp(level, kLowestLevel, kHighestLevel) - 1];
-}
 
 double ThinkingSeconds(int level, double budgetScale) {
     // The rest of the budget goes to showing the move.

@@ -11,12 +11,6 @@ int Position::Height(int column) const {
     return Count(Mask() & ColumnCells(column));
 }
 
-void Position::Put(int column, int row, int side) {
-    pieces[side] |= kOne << CellBit(column, row);
-    centre[side] += kCentreWeight[column];
-    ++moves;
-}
-
 void Position::Play(int column) {
     const Bitboard mask = Mask();
     const Bitboard cell = (mask + (kOne << CellBit(column, 0))) & ColumnCells(column) & ~mask;

@@ -82,6 +82,15 @@ const std::vector<Line>& LinesThrough(int cellIndex) {
     return table[cellIndex];
 }
 
+bool CompletesLine(const std::array<int16_t, kBoardCells>& cells, int cellIndex, int16_t owner) {
+    for (const Line& line : LinesThrough(cellIndex)) {
+        bool complete = true;
+        for (int cell : line) complete = complete && (cell == cellIndex || cells[cell] == owner);
+        if (complete) return true;
+    }
+    return false;
+}
+
 // Announces the winner once when the piece in lastCell completes one of its lines.
 void CheckForWin() {
     const GameState& game = Game();
@@ -91,15 +100,7 @@ void CheckForWin() {
     if (!OnBoard(column, row)) return;
     const int placed = CellIndex(column, row);
     const int16_t owner = game.cells[placed];
-    if (owner == 0) return;
-    for (const Line& line : LinesThrough(placed)) {
-        bool complete = true;
-        for (int cell : line) complete = complete && game.cells[cell] == owner;
-        if (complete) {
-            AnnounceWinner();
-            return;
-        }
-    }
+    if (owner != 0 && CompletesLine(game.cells, placed, owner)) AnnounceWinner();
 }
 
 // The starred banner with the winner's name, the fanfare, a key, then the end-of-game menu.

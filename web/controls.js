@@ -114,10 +114,15 @@
     }
 
     // The offline copy: the service worker keeps every file of the site, so that after one
-    // visit the page starts without the network (only where the page is a secure context).
+    // visit the page starts without the network (only where the page is a secure context). It
+    // is asked for once the first picture is shown: its fetches (the worker among them) do not
+    // share the network with the first picture's files. sw.js goes through the HTTP cache as
+    // every file does (updateViaCache 'all'): a host that lets browsers keep its files a while is
+    // asked nothing on a visit within that while, and a new version is found on the first visit
+    // after sw.js has gone stale there.
     if ('serviceWorker' in navigator && window.isSecureContext) {
-        window.addEventListener('load', function() {
-            navigator.serviceWorker.register('sw.js').catch(function() {});
+        Module.afterFirstFrame(function() {
+            navigator.serviceWorker.register('sw.js', {updateViaCache: 'all'}).catch(function() {});
         });
     }
 })();

@@ -220,6 +220,7 @@ var Module = (function() {
     var worker = null;
     var answer = null;
     var restartWith = null;  // the arguments of the new run the page's controls asked for
+    var afterFirstFrame = [];  // what waits for the first picture (Module.afterFirstFrame)
     function theWorker() {
         if (!worker) {
             worker = new Worker('engine_worker.js');
@@ -261,8 +262,30 @@ var Module = (function() {
         webStorageRefused: refused,
 
         firstFrame: null,  // when the first picture was shown (performance.now())
+        // Runs `callback` once the first picture is on the canvas and the page has loaded: what
+        // the page fetches beyond the first picture's files waits for it, so that those files
+        // have the network to themselves.
+        afterFirstFrame: function(callback) {
+            function loaded() {
+                if (document.readyState === 'complete') {
+                    callback();
+                } else {
+                    window.addEventListener('load', callback, {once: true});
+                }
+            }
+            if (Module.firstFrame === null) {
+                afterFirstFrame.push(loaded);
+            } else {
+                setTimeout(loaded, 0);
+            }
+        },
         webShow: function(pixels, x, y, width, height) {
-            if (Module.firstFrame === null) Module.firstFrame = performance.now();
+            if (Module.firstFrame === null) {
+                Module.firstFrame = performance.now();
+                afterFirstFrame.splice(0).forEach(function(waiting) {
+                    setTimeout(waiting, 0);
+                });
+            }
             var image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, 720 * 400 * 4),
                                       720, 400);
             context.putImageData(image, 0, 0, x, y, width, height);

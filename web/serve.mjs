@@ -1,5 +1,6 @@
 // A plain static server for the built site, on 127.0.0.1 only: files of one folder with their
-// types, nothing else (no special headers); a request that cannot be served gets its 4xx.
+// types, nothing else (no special headers, but those a test's host asks for: headersOf(name)); a
+// request that cannot be served gets its 4xx.
 // Usage: node serve.mjs FOLDER [PORT]; port 0 (the default) lets the system pick one. Prints
 // "serving http://127.0.0.1:PORT/" once it listens.
 import {realpathSync} from 'node:fs';
@@ -53,7 +54,7 @@ async function fileOf(root, request) {
     }
 }
 
-export function serve(folder, port = 0) {
+export function serve(folder, port = 0, headersOf = () => ({})) {
     const root = realpathSync(resolve(folder));
     const server = createServer(async (request, response) => {
         try {
@@ -68,6 +69,7 @@ export function serve(folder, port = 0) {
             response.writeHead(200, {
                 'Content-Type': types[extname(found.file)] || 'application/octet-stream',
                 'Content-Length': body.length,
+                ...headersOf(found.file.slice(root.length + 1)),
             });
             response.end(body);
         } catch {

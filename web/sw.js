@@ -1,10 +1,11 @@
 // The site's offline copy: every file of the site kept in one cache per version of the site, and
 // served from it first. The build writes the version (a hash of every file of the site) and each
 // file's own hash in here, so any change of any file makes a new sw.js, which the browser finds
-// on a visit. The new version is fetched whole into a cache of its own (each file checked against
-// its hash: a site half updated on the server is not taken) and starts serving only once no
-// page of the old one is open, so a page never runs half old and half new; it then deletes the
-// caches of older versions.
+// on a visit once its HTTP cache's copy of sw.js is stale by the host's headers (on every visit
+// where they say no-cache; controls.js registers it so). The new version is fetched whole into a
+// cache of its own (each file checked against its hash: a site half updated on the server is not
+// taken) and starts serving only once no page of the old one is open, so a page never runs half
+// old and half new; it then deletes the caches of older versions.
 'use strict';
 
 var version = 'morvanta-@SITE_VERSION@';
@@ -17,8 +18,9 @@ function hex(buffer) {
     }).join('');
 }
 
-// The file as this version has it: from the browser's HTTP cache where it holds those very
-// bytes (the visit that installs has just loaded most of them), else from the server.
+// The file as this version has it: from the browser's HTTP cache only where it holds those very
+// bytes (the visit that installs has just loaded most of them), else from the server past the
+// HTTP cache (which may still hold an older version's copy as fresh), checked again.
 function fetchChecked(name) {
     function checked(response) {
         if (!response.ok) throw new Error(name + ': ' + response.status);

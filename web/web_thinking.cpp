@@ -5,13 +5,16 @@
 //
 // A worker that fails (its script does not load, it throws, it is ended from outside) or gives
 // no answer within the level's budget and a margin is ended, and a fresh one is asked again,
-// once. When that one fails too the computer's move is chosen here at level 1, on the page's
-// own thread (a level-1 choice takes a few milliseconds), the line under the picture says so,
-// and from then on every move of the computer is chosen that way: the game goes on.
+// once. When that one fails too the computer's move is a simple one (simple_moves.h: a win, a
+// block, no gift of the cell above, the centre), chosen here on the page's own thread with no
+// engine (the page's program links none), the line under the picture says so, and from then on
+// every move of the computer is chosen that way: the game goes on.
 #include <emscripten.h>
 
+#include <array>
 #include <cstring>
 
+#include "src/simple_moves.h"
 #include "src/thinking.h"
 
 // clang-format off
@@ -42,22 +45,31 @@ namespace {
 constexpr int kWorkerFailed = -2;
 // Beyond the level's budget: a fresh worker's start, a busy machine.
 constexpr double kMarginMilliseconds = 5000;
-constexpr int kPageLevel = 1;
 const char* const kWorkerLost =
-    "The computer's engine stopped and did not start again: the computer now plays at level 1.";
+    "The computer's engine stopped and did not start again: the computer now plays simple moves.";
 
 bool workerLost = false;  // two workers in a row failed: the page chooses the moves itself
 
-Engine& PageEngine() {
-    static Engine engine(16);
-    return engine;
+// The position on the game's board (record.h): player 1 is side 0, who moved first.
+std::array<int16_t, kBoardCells> CellsOf(const Position& position) {
+    std::array<int16_t, kBoardCells> cells{};
+    for (int c = 0; c < kBoardColumns; ++c) {
+        for (int r = 0; r < kBoardRows; ++r) {
+            for (int side = 0; side < 2; ++side) {
+                if ((position.pieces[side] >> CellBit(c, r)) & 1) {
+                    cells[c * kBoardRows + r] = static_cast<int16_t>(side + 1);
+                }
+            }
+        }
+    }
+    return cells;
 }
 
 }  // namespace
 
 struct Thinking::Search {
     Position position;
-    int level = kPageLevel;
+    int level = kLowestLevel;
     Random* random = nullptr;
     int column = -1;
     int asked = 0;  // workers asked
@@ -71,11 +83,8 @@ struct Thinking::Search {
     void ChooseHere() {
         workerLost = true;
         WebThinkSay(kWorkerLost);
-        // Level 1 never tries the solver: asking for none lets the optimiser leave it out of
-        // the page's program.
-        column = ChooseColumn(PageEngine(), position, kPageLevel, *random, nullptr, 1.0,
-                              /*solver=*/false)
-                     .column;
+        column =
+            SimpleColumn(CellsOf(position), static_cast<int16_t>(position.Side() + 1), *random);
     }
 };
 
@@ -121,5 +130,4 @@ int Thinking::Column() {
 
 void ForgetEngineGame() {
     WebThinkForget();
-    if (workerLost) PageEngine().Clear();
 }

@@ -1,7 +1,7 @@
 // The computer's worker failing while the computer thinks: its script not loading, every worker
 // ended as it is asked (no answer, no error: only the wait's limit notices), or only the first
 // one ended. The game goes on with the computer's moves either way: from a fresh worker, else
-// chosen by the page itself at level 1, the line under the picture saying so.
+// simple moves chosen by the page itself (no engine in it), the line under the picture saying so.
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
@@ -38,7 +38,7 @@ function failingWorkers(how) {
 }
 
 const kLost = 'The computer\'s engine stopped and did not start again: the computer now plays ' +
-    'at level 1.';
+    'simple moves.';
 const cases = [
     {how: 'no script', line: kLost, workers: 2},
     {how: 'all ended', line: kLost, workers: 2},
