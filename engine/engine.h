@@ -6,6 +6,7 @@
 //   lines.h     the lines of four: winning cells, the cells a new piece makes winning
 //   position    the Position's moves and the pieces' keys
 //   evaluate    the evaluation (threats by row parity, the centre)
+//   zugzwang    the verdict of the filling board's zugzwang (the winning cells' game, searched)
 //   table.h     the search's and the solver's table entries, their bounds and buckets
 //   node.h      a node of the search and of the solver, the moves it may play, MoveSorter
 //   search      negamax alpha-beta with iterative deepening (Engine::Search)
