@@ -16,11 +16,19 @@
 // engine, and checks level 5's moves of the last 48 cells against a solve without limits; with
 // --position (the columns played from the empty board, "A".."K") it solves only that position, on a
 // fresh engine without limits and within level 5's solve budget. --only replay --position
-// GAME,GAME,... prints level 5's choices in others' games (see ReplaySection).
+// GAME,GAME,... prints level 5's choices in others' games (see ReplaySection). --only match
+// --opponent PROGRAM plays the level (5 unless --level) against the same level of another build
+// of this program, which it runs as `PROGRAM --serve` (a process a thread, lines on a pipe).
+#include <fcntl.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -468,6 +476,141 @@ void IndependentSection(int games, int threads, double seconds) {
     std::fflush(stdout);
 }
 
+// ---- Another build ----
+
+// A position as the serve mode reads it: the columns A..K bottom up, '0' and '1' the pieces of
+// the first and the second player, the columns separated by '/'.
+std::string CellsText(const Position& p) {
+    std::string text;
+    for (int c = 0; c < kEngineColumns; ++c) {
+        if (c > 0) text += '/';
+        for (int r = 0; r < p.Height(c); ++r) {
+            text += p.pieces[0] >> CellBit(c, r) & 1 ? '0' : '1';
+        }
+    }
+    return text;
+}
+
+// The position of CellsText's text; false when it is not one.
+bool ReadCells(const std::string& text, Position& p) {
+    p = Position{};
+    int column = 0, row = 0, counts[2] = {0, 0};
+    for (char ch : text) {
+        if (ch == '/') {
+            if (++column >= kEngineColumns) return false;
+            row = 0;
+        } else if ((ch == '0' || ch == '1') && row < kEngineRows) {
+            p.Put(column, row++, ch - '0');
+            ++counts[ch - '0'];
+        } else {
+            return false;
+        }
+    }
+    return column == kEngineColumns - 1 && counts[1] <= counts[0] && counts[0] <= counts[1] + 1;
+}
+
+// The level's player of another build of this program, run as `program --serve`: a line
+// "new SEED" starts a game, "move CELLS" asks for the column, answered with its letter.
+Player ServedPlayer(const std::string& program, int level, double scale) {
+    int toChild[2], fromChild[2];
+    if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) {
+        std::perror("pipe");
+        std::exit(1);
+    }
+    const pid_t pid = fork();
+    if (pid < 0) {
+        std::perror("fork");
+        std::exit(1);
+    }
+    if (pid == 0) {
+        dup2(toChild[0], 0);
+        dup2(fromChild[1], 1);
+        for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
+        const std::string levelText = std::to_string(level), scaleText = std::to_string(scale);
+        execl(program.c_str(), program.c_str(), "--serve", "--level", levelText.c_str(), "--scale",
+              scaleText.c_str(), static_cast<char*>(nullptr));
+        std::perror(program.c_str());
+        _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    struct Pipes {
+        FILE* to;
+        FILE* from;
+        pid_t pid;
+        Pipes(int toFd, int fromFd, pid_t child)
+            : to(fdopen(toFd, "w")), from(fdopen(fromFd, "r")), pid(child) {}
+        Pipes(const Pipes&) = delete;
+        Pipes& operator=(const Pipes&) = delete;
+        ~Pipes() {
+            std::fclose(to);
+            std::fclose(from);
+            waitpid(pid, nullptr, 0);
+        }
+    };
+    auto pipes = std::make_shared<Pipes>(toChild[1], fromChild[0], pid);
+    auto games = std::make_shared<uint64_t>(0);
+    Player player;
+    player.name = program;
+    player.choose = [pipes](const Position& p, Random&) {
+        std::fprintf(pipes->to, "move %s\n", CellsText(p).c_str());
+        std::fflush(pipes->to);
+        char line[16];
+        if (!std::fgets(line, sizeof line, pipes->from) || line[0] < 'A' || line[0] > 'K') {
+            std::fprintf(stderr, "no column from the other build\n");
+            std::exit(1);
+        }
+        return line[0] - 'A';
+    };
+    player.newGame = [pipes, games] {
+        std::fprintf(pipes->to, "new %llu\n", static_cast<unsigned long long>(++*games));
+        std::fflush(pipes->to);
+    };
+    return player;
+}
+
+// The serve mode: the level's choices for another build's match, a line at a time.
+int Serve(int level, double scale) {
+    Engine engine(20);
+    Random random(1);
+    char line[256];
+    while (std::fgets(line, sizeof line, stdin)) {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        Position p;
+        if (text.rfind("new ", 0) == 0) {
+            engine.Clear();
+            random = Random(std::strtoull(text.c_str() + 4, nullptr, 10));
+        } else if (text.rfind("move ", 0) == 0 && ReadCells(text.substr(5), p) &&
+                   p.moves < kEngineCells && p.Winner() < 0) {
+            const int column = ChooseColumn(engine, p, level, random, nullptr, scale).column;
+            std::printf("%c\n", 'A' + column);
+            std::fflush(stdout);
+        } else {
+            std::fprintf(stderr, "bench_engine --serve: bad line: %s\n", text.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// The level of this build against the same level of another build, `games` games from random
+// two-move openings with the colours swapped, both at the budgets x scale.
+void MatchSection(const std::string& program, int level, int games, double scale, int threads) {
+    // A build that ends early is told by its missing answer, not by a signal on the next write.
+    std::signal(SIGPIPE, SIG_IGN);
+    const double start = Now();
+    const Tally t = Match(
+        level, [&] { return ServedPlayer(program, level, scale); }, scale, games, threads, 77);
+    const int played = t.wins + t.draws + t.losses;
+    std::printf(
+        "\nLevel %d of this build against level %d of %s, %d games (pairs from random two-move "
+        "openings, colours swapped), budgets x %.2f: %d/%d/%d, %.1f %% of the points (%.0f s)\n",
+        level, level, program.c_str(), played, scale, t.wins, t.draws, t.losses,
+        played ? 100.0 * (t.wins + 0.5 * t.draws) / played : 0.0, Now() - start);
+    std::fflush(stdout);
+}
+
 // ---- Solver ----
 
 // A position of a game with the move the level made there.
@@ -698,15 +841,20 @@ int main(int argc, char** argv) {
     std::string columns;
     std::string position;
     double seconds = 3;
+    std::string opponent;
+    bool serve = false;
     const std::string usage =
-        "Usage: bench_engine [--only speed|strength|time|solve|replay|independent] [--games N]\n"
-        "                    [--scale S] [--threads T] [--level L] [--depth D]\n"
+        "Usage: bench_engine [--only speed|strength|time|solve|replay|independent|match]\n"
+        "                    [--games N] [--scale S] [--threads T] [--level L] [--depth D]\n"
         "                    [--columns DIGITS] [--position COLUMNS] [--seconds S]\n"
+        "                    [--opponent PROGRAM] [--serve]\n"
         "Figures of the computer's engine; without --only, the speed, strength, time and solve\n"
         "sections (minutes).\n"
         "  --only SECTION      one section: speed, strength, time, solve, replay (level 5's\n"
         "                      choices in the games given by --position GAME,GAME,...) or\n"
-        "                      independent (level 5 against the independent player)\n"
+        "                      independent (level 5 against the independent player) or\n"
+        "                      match (the level, 5 unless --level, against the same level\n"
+        "                      of another build, --opponent, at the budgets x --scale)\n"
         "  --games N           games a cell of the strength table (200; at least 2)\n"
         "  --scale S           the strength table's share of each level's budgets (0.25)\n"
         "  --threads T         games played at once (6)\n"
@@ -716,6 +864,8 @@ int main(int argc, char** argv) {
         "                      2 depth 4, 3 level below, 4 two below, 5 itself without solver)\n"
         "  --position COLUMNS  the solve section solves only this position (columns A..K)\n"
         "  --seconds S         the independent player's time a move (3)\n"
+        "  --opponent PROGRAM  the other build's bench_engine for the match\n"
+        "  --serve             play the level for another build's match: lines on stdin\n"
         "  -h, --help          this help\n";
     auto text = [](std::string& to, const char* allowed) {
         return [&to, allowed](const std::string& v) {
@@ -737,13 +887,33 @@ int main(int argc, char** argv) {
           [&](const std::string& v) {
               only = v;
               return v == "speed" || v == "strength" || v == "time" || v == "solve" ||
-                     v == "replay" || v == "independent";
+                     v == "replay" || v == "independent" || v == "match";
           }},
          {"--level", true, [&](const std::string& v) { return ParseNumber(v, 1, 5, onlyLevel); }},
          {"--depth", true, [&](const std::string& v) { return ParseNumber(v, 0, 99, depth); }},
-         {"--columns", true, text(columns, "012345")}},
+         {"--columns", true, text(columns, "012345")},
+         {"--opponent", true,
+          [&](const std::string& v) {
+              opponent = v;
+              return !v.empty();
+          }},
+         {"--serve", false,
+          [&](const std::string&) {
+              serve = true;
+              return true;
+          }}},
         operands);
     if (status >= 0) return status;
+    const int level = onlyLevel != 0 ? onlyLevel : kHighestLevel;
+    if (serve) return Serve(level, scale);
+    if (only == "match") {
+        if (opponent.empty()) {
+            std::fprintf(stderr, "bench_engine: --only match needs --opponent PROGRAM\n");
+            return 2;
+        }
+        MatchSection(opponent, level, games, scale, threads);
+        return 0;
+    }
     if (only.empty() || only == "speed") SpeedSection(depth);
     if (only.empty() || only == "strength") {
         StrengthSection(games, scale, threads, onlyLevel, columns);
