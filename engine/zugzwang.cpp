@@ -2,6 +2,7 @@
 // over the columns that hold one (zugzwang.h).
 #include "engine/zugzwang.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/engine.h"
@@ -21,7 +22,7 @@ struct SmallGame {
     int stride[kEngineColumns] = {};
     int at[kEngineColumns] = {};  // the cells played in each column
     int pool = 0;                 // the parity of the cells of the columns without a winning cell
-    std::vector<int8_t> memo;     // by state and side: 0 not known, else the value + 2
+    int8_t* memo = nullptr;       // by state and side: 0 not known, else the value + 2
 
     int Index(int side) const {
         int index = 0;
@@ -114,7 +115,12 @@ int ZugzwangValue(BoardWords wins0, BoardWords wins1, BoardWords mask, int side,
         if (states > maxStates) return kZugzwangUnknown;
         ++game.count;
     }
-    game.memo.assign(static_cast<std::size_t>(states) * 4, 0);
+    // The thread's memo, kept from call to call (the search asks at its leaves).
+    thread_local std::vector<int8_t> memo;
+    const auto size = static_cast<std::size_t>(states) * 4;
+    if (memo.size() < size) memo.resize(size);
+    std::fill_n(memo.begin(), size, int8_t{0});
+    game.memo = memo.data();
     return game.Value(side);
 }
 
