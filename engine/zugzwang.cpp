@@ -21,14 +21,11 @@ struct SmallGame {
     int count = 0;
     int stride[kEngineColumns] = {};
     int at[kEngineColumns] = {};  // the cells played in each column
+    int state = 0;                // the sum of at[i] * stride[i]
     int pool = 0;                 // the parity of the cells of the columns without a winning cell
     int8_t* memo = nullptr;       // by state and side: 0 not known, else the value + 2
 
-    int Index(int side) const {
-        int index = 0;
-        for (int i = 0; i < count; ++i) index += at[i] * stride[i];
-        return (index * 2 + pool) * 2 + side;
-    }
+    int Index(int side) const { return (state * 2 + pool) * 2 + side; }
 
     // The value for `side` to move: +1, 0, -1.
     int Value(int side) {
@@ -73,7 +70,9 @@ struct SmallGame {
 
     int Play(int column, int side) {
         ++at[column];
+        state += stride[column];
         const int value = Value(side ^ 1);
+        state -= stride[column];
         --at[column];
         return value;
     }
@@ -87,25 +86,29 @@ struct SmallGame {
 }  // namespace
 
 int ZugzwangValue(BoardWords wins0, BoardWords wins1, BoardWords mask, int side, int maxStates) {
-    const Bitboard empty = kBoard & ~Join(mask);
-    const Bitboard first = Join(wins0) & empty, second = Join(wins1) & empty;
+    const BoardWords empty = kBoardWords & ~mask;
+    const BoardWords first = wins0 & empty, second = wins1 & empty;
     SmallGame game;
     int states = 1;
+    constexpr uint64_t kColumn = (uint64_t{1} << kEngineRows) - 1;
     for (int c = 0; c < kEngineColumns; ++c) {
-        const Bitboard cells = ColumnCells(c) & empty;
+        // The column's cells, bit 0 its bottom row.
+        const int shift = CellBit(c, 0) % 64;
+        const bool odd = c & 1;
+        const uint64_t cells = ((odd ? empty.odd : empty.even) >> shift) & kColumn;
         if (!cells) continue;
-        const int low = LowestBit(cells) - CellBit(c, 0);
-        if (!((first | second) & cells)) {
+        const uint64_t mine = ((odd ? first.odd : first.even) >> shift) & kColumn;
+        const uint64_t theirs = ((odd ? second.odd : second.even) >> shift) & kColumn;
+        const int low = __builtin_ctzll(cells);
+        if (!(mine | theirs)) {
             game.pool ^= (kEngineRows - low) & 1;
             continue;
         }
         GameColumn& column = game.columns[game.count];
-        int highest = 0;
-        for (int row = low; row < kEngineRows; ++row) {
-            const Bitboard bit = kOne << CellBit(c, row);
-            const int cell = ((first & bit) ? 1 : 0) | ((second & bit) ? 2 : 0);
-            column.cell[row - low] = static_cast<uint8_t>(cell);
-            if (cell) highest = row - low;
+        const int highest = 63 - __builtin_clzll(mine | theirs) - low;
+        for (int row = low; row <= low + highest; ++row) {
+            column.cell[row - low] =
+                static_cast<uint8_t>((mine >> row & 1) | (theirs >> row & 1) << 1);
         }
         // Above the highest winning cell, a cell taken is answered by the one above it.
         const int above = kEngineRows - low - highest - 1;
