@@ -5,7 +5,8 @@
 //   bitboard.h  the board in two words and the helpers every file uses (counts, masks, columns)
 //   lines.h     the lines of four: winning cells, the cells a new piece makes winning
 //   position    the Position's moves and the pieces' keys
-//   evaluate    the evaluation (threats by row parity, the centre)
+//   zugzwang    the verdict of the filling board's zugzwang (the winning cells' game, searched)
+//   evaluate    the evaluation (threats by row parity, the centre, the zugzwang verdict)
 //   table.h     the search's and the solver's table entries, their bounds and buckets
 //   node.h      a node of the search and of the solver, the moves it may play, MoveSorter
 //   search      negamax alpha-beta with iterative deepening (Engine::Search)
@@ -163,8 +164,11 @@ class Engine {
     int Negamax(const Node& node, BoardWords makers, int depth, int alpha, int beta, int ply);
     int Frontier(const Node& node, BoardWords makers, int alpha, int beta, int ply);
     // threats: the threat points of the node when known (else null).
-    int Leaf(BoardWords playable, BoardWords myWins, BoardWords oppWins, int moves, int centre,
-             int alpha, int beta, int ply, const int* threats);
+    int Leaf(BoardWords mask, BoardWords playable, BoardWords myWins, BoardWords oppWins, int moves,
+             int centre, int alpha, int beta, int ply, const int* threats);
+    // The zugzwang verdict's points at a leaf with winning cells, kept in a cache by the
+    // columns that hold them.
+    int ZugzwangPoints(BoardWords mask, BoardWords myWins, BoardWords oppWins, int side);
     bool OutOfTime();
     // Every kCheckEvery nodes of the search: ends it when a limit is reached.
     void Check();
@@ -193,6 +197,10 @@ class Engine {
     double started_ = 0;
     int rootMove_ = -1;
     int tableBits_;
+    // The zugzwang verdicts: each the key of its winning cells and heights, the value + 1 in
+    // the low two bits.
+    static constexpr uint64_t kZugzwangMask = (uint64_t{1} << 16) - 1;
+    uint64_t* zugzwang_ = nullptr;
     // The solver's, made at its first use: twice the search's entries.
     SolveEntry* solveTable_ = nullptr;
     uint64_t solveMask_ = 0;

@@ -1,7 +1,9 @@
-// The evaluation of a position for the side to move: both sides' threat points and the centre.
+// The evaluation of a position for the side to move: both sides' threat points, the centre and
+// the zugzwang verdict, as the search's leaves count them.
 #include "engine/evaluate.h"
 
 #include "engine/engine.h"
+#include "engine/zugzwang.h"
 
 int Evaluate(const Position& position) {
     const int side = position.Side();
@@ -10,7 +12,12 @@ int Evaluate(const Position& position) {
     const Bitboard opp = position.pieces[side ^ 1];
     const Bitboard myWins = WinningCells(me, mask);
     const Bitboard oppWins = WinningCells(opp, mask);
-    return ThreatPoints(Split(myWins), Split(oppWins), side) -
-           ThreatPoints(Split(oppWins), Split(myWins), side ^ 1) + position.centre[side] -
-           position.centre[side ^ 1];
+    int points = ThreatPoints(Split(myWins), Split(oppWins), side) -
+                 ThreatPoints(Split(oppWins), Split(myWins), side ^ 1) + position.centre[side] -
+                 position.centre[side ^ 1];
+    if (position.moves >= kZugzwangFrom && (myWins | oppWins)) {
+        const int value = ZugzwangValue(position, kZugzwangLeafStates);
+        if (value != kZugzwangUnknown) points += value * kZugzwangPoints;
+    }
+    return points;
 }

@@ -2,12 +2,19 @@
 // cells that complete four) count for more on the rows that player's parity favours (the first
 // player the odd rows, the second the even), much more two one above the other (the lower one
 // must be blocked and the block gives the upper one), and not at all just above the opponent's
-// (the opponent's is played first).
+// (the opponent's is played first). Later in the game the zugzwang verdict adds its points.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/bitboard.h"
+
+// From the 30th piece on, the zugzwang verdict (zugzwang.h) of a position with winning cells
+// counts for so many points to the side it favours; a verdict of more states than the search's
+// most counts for none.
+inline constexpr int kZugzwangFrom = 30;
+inline constexpr int kZugzwangPoints = 120;
+inline constexpr int kZugzwangLeafStates = 4096;
 
 // A word's live threats, a cell at a time: there are only a few.
 [[gnu::always_inline]] inline int WordThreatPoints(uint64_t live, uint64_t goodRows) {

@@ -12,18 +12,21 @@
 #include "engine/node.h"
 #include "engine/position.h"
 #include "engine/table.h"
+#include "engine/zugzwang.h"
 
 Engine::Engine(int tableBits)
     : tableBytes_(sizeof(SearchEntry) << tableBits),
       tableMask_((uint64_t{1} << tableBits) - 1),
       tableBits_(tableBits) {
     table_ = static_cast<SearchEntry*>(TableMemory(tableBytes_));
+    zugzwang_ = new uint64_t[kZugzwangMask + 1]();
     std::uninitialized_fill_n(table_, std::size_t{1} << tableBits, SearchEntry{});
 }
 
 Engine::~Engine() {
     std::free(table_);
     std::free(solveTable_);
+    delete[] zugzwang_;
 }
 
 void Engine::Clear() {
@@ -54,15 +57,48 @@ bool Engine::OutOfTime() {
 // A node at depth 0 and not the last cell: the tests every node makes (two threats or none but
 // under a threat lose, no win before our next move), then the evaluation. Inline in Frontier,
 // which makes its arguments from the parent's.
-[[gnu::always_inline]] inline int Engine::Leaf(BoardWords playable, BoardWords myWins,
-                                               BoardWords oppWins, int moves, int centre, int alpha,
-                                               int beta, int ply, const int* threats) {
+[[gnu::always_inline]] inline int Engine::Leaf(BoardWords mask, BoardWords playable,
+                                               BoardWords myWins, BoardWords oppWins, int moves,
+                                               int centre, int alpha, int beta, int ply,
+                                               const int* threats) {
     if (!MovesToPlay(playable, oppWins, playable & oppWins)) return -(kWinScore - ply - 1);
     const int most = kWinScore - ply - 2;
     if (beta > most && alpha >= most) return most;
-    if (threats) return *threats + centre;
     const int side = moves & 1;
-    return ThreatPoints(myWins, oppWins, side) - ThreatPoints(oppWins, myWins, side ^ 1) + centre;
+    const int points =
+        threats ? *threats
+                : ThreatPoints(myWins, oppWins, side) - ThreatPoints(oppWins, myWins, side ^ 1);
+    if (moves < kZugzwangFrom || !(myWins | oppWins)) return points + centre;
+    return points + centre + ZugzwangPoints(mask, myWins, oppWins, side);
+}
+
+int Engine::ZugzwangPoints(BoardWords mask, BoardWords myWins, BoardWords oppWins, int side) {
+    // The verdict reads only the columns with a winning cell: their heights, and the parity of
+    // the others' cells (the side to move's and the heights give it).
+    const BoardWords wins = myWins | oppWins;
+    const BoardWords guards =
+        BoardWords{wins.even + kBoardWords.even, wins.odd + kBoardWords.odd} & Split(kGuards);
+    const BoardWords columns = {guards.even - (guards.even >> kEngineRows),
+                                guards.odd - (guards.odd >> kEngineRows)};
+    const BoardWords heights = mask & columns;
+    uint64_t key = myWins.even * 0x9E3779B97F4A7C15ULL ^ myWins.odd * 0xC2B2AE3D27D4EB4FULL;
+    key = (key ^ (key >> 29)) + oppWins.even * 0x165667B19E3779F9ULL +
+          oppWins.odd * 0xD6E8FEB86659FD93ULL;
+    key = (key ^ (key >> 31)) + heights.even * 0xFF51AFD7ED558CCDULL +
+          heights.odd * 0xC4CEB9FE1A85EC53ULL + static_cast<uint64_t>(side);
+    key ^= key >> 33;
+    uint64_t& entry = zugzwang_[key & kZugzwangMask];
+    int value;
+    if ((entry & ~uint64_t{3}) == (key & ~uint64_t{3}) && entry != 0) {
+        value = static_cast<int>(entry & 3) - 1;
+    } else {
+        const BoardWords wins0 = side == 0 ? myWins : oppWins;
+        const BoardWords wins1 = side == 0 ? oppWins : myWins;
+        value = ZugzwangValue(wins0, wins1, mask, side, kZugzwangLeafStates);
+        if (value == kZugzwangUnknown) value = 0;
+        entry = (key & ~uint64_t{3}) | static_cast<uint64_t>(value + 1);
+    }
+    return value * kZugzwangPoints;
 }
 
 // A node at depth 1: its moves in the centre order, each child a leaf.
@@ -122,7 +158,7 @@ int Engine::Frontier(const Node& node, BoardWords makers, int alpha, int beta, i
         const BoardWords childWins = forced ? oppWins ^ cell : oppWins;
         const int score =
             drawn ? 0
-                  : -Leaf(childPlayable, childWins, moverWins, childMoves,
+                  : -Leaf(mask | cell, childPlayable, childWins, moverWins, childMoves,
                           -(centre + kCentreWeight[column]), -beta, -alpha, ply + 1, threats);
         if (score > best) {
             best = score;
