@@ -102,6 +102,10 @@ struct SearchLimits {
     int64_t maxNodes = INT64_MAX;
     double maxSeconds = 1e9;
     const std::atomic<bool>* stop = nullptr;  // set by another thread to end the search now
+    // The search selective (Engine::Search): its late quiet moves first searched a ply less deep,
+    // a node of a single move not counted as a ply. Without, its value is that of a plain
+    // alpha-beta of the depth.
+    bool selective = true;
 };
 
 struct SearchResult {
@@ -180,7 +184,8 @@ class Engine {
     SearchEntry* table_;
     std::size_t tableBytes_;
     uint64_t tableMask_;
-    int history_[2][128] = {};  // by the bit of the cell
+    int history_[2][128] = {};               // by the bit of the cell
+    int killers_[kEngineCells + 1][2] = {};  // by ply: the cells of the last two cutoffs
     int64_t nodes_ = 0;
     int64_t checkAt_ = kCheckEvery;
     bool aborted_ = false;
