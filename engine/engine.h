@@ -109,7 +109,8 @@ struct SearchLimits {
 };
 
 struct SearchResult {
-    int column = -1;  // best column of the deepest finished iteration
+    int column = -1;  // best column of the deepest finished iteration, or one that beat it in
+                      // the unfinished iteration after it
     int score = 0;
     int depth = 0;  // deepest finished iteration
     int64_t nodes = 0;

@@ -271,6 +271,9 @@ int Engine::Negamax(const Node& node, BoardWords makers, int depth, int alpha, i
         if (score > best) {
             best = score;
             bestMove = column;
+            // At the root a move that beats the first (the last iteration's best) is the better
+            // move even where the iteration does not finish.
+            if (ply == 0 && i > 0 && score > alpha) rootMove_ = column;
             if (score > alpha) alpha = score;
             if (alpha >= beta) {
                 history_[side][x] += depth * depth;
@@ -322,7 +325,10 @@ SearchResult Engine::Search(const Position& position, const SearchLimits& limits
         const int score = depth == 1
                               ? Frontier(root, makers, -kWinScore - 1, kWinScore + 1, 0)
                               : Negamax(root, makers, depth, -kWinScore - 1, kWinScore + 1, 0);
-        if (aborted_) break;
+        if (aborted_) {
+            if (depth > 1 && rootMove_ >= 0) result.column = rootMove_;
+            break;
+        }
         if (rootMove_ >= 0) result.column = rootMove_;
         result.score = score;
         result.depth = depth;
