@@ -8,7 +8,8 @@
 //   evaluate    the evaluation (threats by row parity, the centre)
 //   table.h     the search's and the solver's table entries, their bounds and buckets
 //   node.h      a node of the search and of the solver, the moves it may play, MoveSorter
-//   search      negamax alpha-beta with iterative deepening (Engine::Search)
+//   search      negamax alpha-beta with iterative deepening, null windows and reductions
+//               (Engine::Search)
 //   solver      the exact endgame solver (Engine::Solve)
 //   levels      Random, the levels and ChooseColumn
 //
