@@ -8,8 +8,7 @@
 //   evaluate    the evaluation (threats by row parity, the centre)
 //   table.h     the search's and the solver's table entries, their bounds and buckets
 //   node.h      a node of the search and of the solver, the moves it may play, MoveSorter
-//   search      negamax alpha-beta with iterative deepening, null windows and reductions
-//               (Engine::Search)
+//   search      negamax alpha-beta with iterative deepening and null windows (Engine::Search)
 //   solver      the exact endgame solver (Engine::Solve)
 //   levels      Random, the levels and ChooseColumn
 //
@@ -103,9 +102,8 @@ struct SearchLimits {
     int64_t maxNodes = INT64_MAX;
     double maxSeconds = 1e9;
     const std::atomic<bool>* stop = nullptr;  // set by another thread to end the search now
-    // The search selective (Engine::Search): its late quiet moves first searched a ply less deep,
-    // a node of a single move not counted as a ply. Without, its value is that of a plain
-    // alpha-beta of the depth.
+    // The search selective (Engine::Search): a node of a single move (a block, the one safe move)
+    // not counted as a ply. Without, its value is that of a plain alpha-beta of the depth.
     bool selective = true;
 };
 

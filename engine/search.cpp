@@ -1,8 +1,8 @@
 // The search: negamax with alpha-beta by iterative deepening, the transposition table, the moves
 // that make a new winning cell first, then killers and history; the moves after the first on a
-// null window, the late quiet ones a ply less deep first, a node of a single move no ply; the
-// nodes above the leaves in a function of their own and the leaves inline in it. Each node hands
-// its children the cells where their mover can make a new winning cell.
+// null window, a node of a single move no ply; the nodes above the leaves in a function of their
+// own and the leaves inline in it. Each node hands its children the cells where their mover can
+// make a new winning cell.
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -19,8 +19,6 @@ namespace {
 // The order's keys above any history: a move that makes a new winning cell, a killer.
 constexpr int kThreatKey = 1 << 28;
 constexpr int kKillerKey = 1 << 27;
-// From this move of a node on, quiet moves are searched a ply less deep first.
-constexpr int kLateMove = 3;
 }  // namespace
 
 Engine::Engine(int tableBits)
@@ -259,13 +257,9 @@ int Engine::Negamax(const Node& node, BoardWords makers, int depth, int alpha, i
             score = search(childDepth, alpha, beta);
         } else {
             // The later moves are first searched on a null window to show that they are no
-            // better; the quiet ones far down the order one ply less deep as well.
-            const bool late = limits_.selective && depth >= 3 && i >= kLateMove &&
-                              keys[pick] < kKillerKey && !(added[pick] & ~node.myWins);
-            score = search(childDepth - late, alpha, alpha + 1);
-            if (score > alpha && !aborted_ && (late || score < beta)) {
-                score = search(childDepth, alpha, beta);
-            }
+            // better.
+            score = search(childDepth, alpha, alpha + 1);
+            if (score > alpha && score < beta && !aborted_) score = search(childDepth, alpha, beta);
         }
         if (aborted_) return 0;
         if (score > best) {

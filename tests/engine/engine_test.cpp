@@ -238,10 +238,10 @@ TEST(EngineSearch, ValuesAreThoseOfAPlainSearchOfTheSameDepth) {
     EXPECT_GT(compared, 150);
 }
 
-// The selective search (late quiet moves a ply less deep first, a single move no ply) proves no
-// result that is not there and misses none that a plain search of its depth proves: every win or
-// loss it finds is the plain search's of that many plies, and every one the plain search finds
-// at its depth it finds too, as quick.
+// The selective search (a node of a single move counted as no ply) proves no result that is not
+// there and misses none that a plain search of its depth proves: every win or loss it finds is
+// the plain search's of that many plies, and every one the plain search finds at its depth it
+// finds too, as quick.
 TEST(EngineSearch, SelectiveSearchFindsThePlainSearchsWinsAndLossesAndNoOthers) {
     Random random(29);
     int plainMates = 0, checkedMates = 0;
@@ -297,10 +297,10 @@ struct SearchTree {
     int score;
 };
 const SearchTree kDepthElevenTrees[] = {
-    {"", 291'532, 'G', 2},
-    {"BGDCHDBEDD", 187'373, 'B', -5},
-    {"BGDCHDBEDDCCGCDGGEII", 214'903, 'I', -12},
-    {"BGDCHDBEDDCCGCDGGEIIIFFIKJJGGG", 240'144, 'H', -5},
+    {"", 1'559'564, 'E', 4},
+    {"BGDCHDBEDD", 965'638, 'B', -11},
+    {"BGDCHDBEDDCCGCDGGEII", 814'789, 'I', -11},
+    {"BGDCHDBEDDCCGCDGGEIIIFFIKJJGGG", 1'043'272, 'I', -3},
 };
 
 TEST(EngineSearch, DepthElevenTreesAreTheBenchmarksOwn) {
@@ -317,7 +317,7 @@ TEST(EngineSearch, DepthElevenTreesAreTheBenchmarksOwn) {
         EXPECT_EQ(r.score, tree.score) << "after " << tree.moves;
         total += r.nodes;
     }
-    EXPECT_EQ(total, 933'952);
+    EXPECT_EQ(total, 4'383'263);
 }
 
 TEST(EngineBoard, ColumnsFillFromTheBottomAndHoldNine) {
