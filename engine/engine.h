@@ -9,7 +9,7 @@
 //   evaluate    the evaluation (threats by row parity, the centre, the zugzwang verdict)
 //   table.h     the search's and the solver's table entries, their bounds and buckets
 //   node.h      a node of the search and of the solver, the moves it may play, MoveSorter
-//   search      negamax alpha-beta with iterative deepening (Engine::Search)
+//   search      negamax alpha-beta with iterative deepening and null windows (Engine::Search)
 //   solver      the exact endgame solver (Engine::Solve)
 //   levels      ChooseColumn (Random and the levels' settings are here, inline)
 //
@@ -108,10 +108,14 @@ struct SearchLimits {
     int64_t maxNodes = INT64_MAX;
     double maxSeconds = 1e9;
     const std::atomic<bool>* stop = nullptr;  // set by another thread to end the search now
+    // The search selective (Engine::Search): a node of a single move (a block, the one safe move)
+    // not counted as a ply. Without, its value is that of a plain alpha-beta of the depth.
+    bool selective = true;
 };
 
 struct SearchResult {
-    int column = -1;  // best column of the deepest finished iteration
+    int column = -1;  // best column of the deepest finished iteration, or one that beat it in
+                      // the unfinished iteration after it
     int score = 0;
     int depth = 0;  // deepest finished iteration
     int64_t nodes = 0;
@@ -189,7 +193,8 @@ class Engine {
     SearchEntry* table_;
     std::size_t tableBytes_;
     uint64_t tableMask_;
-    int history_[2][128] = {};  // by the bit of the cell
+    int history_[2][128] = {};               // by the bit of the cell
+    int killers_[kEngineCells + 1][2] = {};  // by ply: the cells of the last two cutoffs
     int64_t nodes_ = 0;
     int64_t checkAt_ = kCheckEvery;
     bool aborted_ = false;

@@ -1,6 +1,8 @@
-// The search: negamax with alpha-beta by iterative deepening, the transposition table and the
-// history, the nodes above the leaves in a function of their own and the leaves inline in it.
-// Each node hands its children the cells where their mover can make a new winning cell.
+// The search: negamax with alpha-beta by iterative deepening, the transposition table, the moves
+// that make a new winning cell first, then killers and history; the moves after the first on a
+// null window, a node of a single move no ply; the nodes above the leaves in a function of their
+// own and the leaves inline in it. Each node hands its children the cells where their mover can
+// make a new winning cell.
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -13,6 +15,12 @@
 #include "engine/position.h"
 #include "engine/table.h"
 #include "engine/zugzwang.h"
+
+namespace {
+// The order's keys above any history: a move that makes a new winning cell, a killer.
+constexpr int kThreatKey = 1 << 28;
+constexpr int kKillerKey = 1 << 27;
+}  // namespace
 
 Engine::Engine(int tableBits)
     : tableBytes_(sizeof(SearchEntry) << tableBits),
@@ -39,6 +47,10 @@ void Engine::Start(const SearchLimits& limits) {
     limits_ = limits;
     started_ = Seconds();
     nodes_ = 0;
+    for (auto& side : history_) {
+        for (int& h : side) h = std::min(h, kKillerKey - 1);
+    }
+    for (auto& k : killers_) k[0] = k[1] = -1;
     checkAt_ = kCheckEvery;
     aborted_ = false;
 }
@@ -210,21 +222,31 @@ int Engine::Negamax(const Node& node, BoardWords makers, int depth, int alpha, i
         if (ply > 0 && Settles(*entry, depth, ply, alpha, beta, score)) return score;
     }
 
-    // The moves in the order they are searched: the table's move, then by history, ties by
-    // the centre order (the centre order alone just above the leaves). The first is picked as
-    // the keys are made and the rest sorted only when it has not cut the node off, as it often
-    // does.
+    // The moves in the order they are searched: the table's move, then the moves that make a new
+    // winning cell, the killers, then by history, ties by the centre order (the centre order
+    // alone just above the leaves). The first is picked as the keys are made and the rest sorted
+    // only when it has not cut the node off, as it often does.
     const CentreOrdered& ordered = CentreOrderOf(moves);
     const int n = ordered.count;
     const BoardWords opp = mask ^ node.me;
     int keys[kEngineColumns];
-    int cells[kEngineColumns];  // the bit of each move's cell
+    int cells[kEngineColumns];         // the bit of each move's cell
+    BoardWords added[kEngineColumns];  // the winning cells each move makes
     const int* history = history_[side];
+    const int* killers = killers_[ply];
     int pick = 0;  // the move searched first: the first of the highest keys
     for (int i = 0; i < n; ++i) {
         const int column = ordered.columns[i];
-        cells[i] = LowestBit(moves & ColumnWords(column));
-        keys[i] = column == first ? INT32_MAX : history[cells[i]];
+        const BoardWords cell = moves & ColumnWords(column);
+        const int x = LowestBit(cell);
+        cells[i] = x;
+        added[i] = makers & cell ? NewWinsOf(node.me, opp, x) : BoardWords{};
+        const bool threat = static_cast<bool>(added[i] & ~node.myWins);
+        keys[i] = column == first   ? INT32_MAX
+                  : threat          ? kThreatKey + history[x]
+                  : x == killers[0] ? kKillerKey + 1
+                  : x == killers[1] ? kKillerKey
+                                    : history[x];
         if (keys[i] > keys[pick]) pick = i;
     }
     // The children's table entries are fetched from memory together, ahead of their use.
@@ -236,6 +258,8 @@ int Engine::Negamax(const Node& node, BoardWords makers, int depth, int alpha, i
     // Where the other side's moves below can make a new winning cell.
     const BoardWords childMakers = ThreatMakerCells(opp, node.me);
     const int alphaAtStart = alpha;
+    // A single move is no choice: its tree is searched as deep as the node's.
+    const int childDepth = limits_.selective && n == 1 ? depth : depth - 1;
     int best = -kWinScore - 1;
     int bestMove = -1;
     MoveSorter rest;  // after the first: the others
@@ -256,20 +280,37 @@ int Engine::Negamax(const Node& node, BoardWords makers, int depth, int alpha, i
         child.myWins = forced ? node.oppWins ^ cell : node.oppWins;  // the block's cell taken
         // The mover's winning cells after its piece, from those before it (none of which it
         // could play now, so none under the piece).
-        child.oppWins = node.myWins | (makers & cell ? NewWinsOf(node.me, opp, x) : BoardWords{});
+        child.oppWins = node.myWins | added[pick];
         child.moves = node.moves + 1;
         child.centre = -(node.centre + kCentreWeight[column]);
         child.key = key ^ pieceKeys[x];
-        const int score = depth == 2
-                              ? -Frontier(child, childMakers, -beta, -alpha, ply + 1)
-                              : -Negamax(child, childMakers, depth - 1, -beta, -alpha, ply + 1);
+        auto search = [&](int d, int a, int b) {
+            return d == 1 ? -Frontier(child, childMakers, -b, -a, ply + 1)
+                          : -Negamax(child, childMakers, d, -b, -a, ply + 1);
+        };
+        int score;
+        if (i == 0) {
+            score = search(childDepth, alpha, beta);
+        } else {
+            // The later moves are first searched on a null window to show that they are no
+            // better.
+            score = search(childDepth, alpha, alpha + 1);
+            if (score > alpha && score < beta && !aborted_) score = search(childDepth, alpha, beta);
+        }
         if (aborted_) return 0;
         if (score > best) {
             best = score;
             bestMove = column;
+            // At the root a move that beats the first (the last iteration's best) is the better
+            // move even where the iteration does not finish.
+            if (ply == 0 && i > 0 && score > alpha) rootMove_ = column;
             if (score > alpha) alpha = score;
             if (alpha >= beta) {
                 history_[side][x] += depth * depth;
+                if (killers_[ply][0] != x) {
+                    killers_[ply][1] = killers_[ply][0];
+                    killers_[ply][0] = x;
+                }
                 break;
             }
         }
@@ -314,7 +355,10 @@ SearchResult Engine::Search(const Position& position, const SearchLimits& limits
         const int score = depth == 1
                               ? Frontier(root, makers, -kWinScore - 1, kWinScore + 1, 0)
                               : Negamax(root, makers, depth, -kWinScore - 1, kWinScore + 1, 0);
-        if (aborted_) break;
+        if (aborted_) {
+            if (depth > 1 && rootMove_ >= 0) result.column = rootMove_;
+            break;
+        }
         if (rootMove_ >= 0) result.column = rootMove_;
         result.score = score;
         result.depth = depth;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -69,7 +70,7 @@ bool CompletesFour(const Position& p, int column, int row, int side) {
 
 TEST(EngineBoard, WinningCellsAreTheCellsThatCompleteFour) {
     Random random(7);
-    for (int game = 0; game < 300; ++game) {
+    for (int game = 0; game < 1500; ++game) {
         Position p;
         const int length = random.Below(80);
         for (int k = 0; k < length; ++k) {
@@ -199,8 +200,9 @@ int PlainSearch(const Position& p, int depth, int alpha, int beta, int ply) {
     return best;
 }
 
-// The search, with its table, its ordering and its shortcuts at the leaves and above them, finds
-// the value the plain search does at every depth, in positions from the opening to the end.
+// The search made not selective, with its table, its ordering, its null windows and its
+// shortcuts at the leaves and above them, finds the value the plain search does at every depth,
+// in positions from the opening to the end.
 TEST(EngineSearch, ValuesAreThoseOfAPlainSearchOfTheSameDepth) {
     Random random(23);
     int compared = 0;
@@ -225,6 +227,7 @@ TEST(EngineSearch, ValuesAreThoseOfAPlainSearchOfTheSameDepth) {
             Engine engine(16);
             SearchLimits limits;
             limits.maxDepth = depth;
+            limits.selective = false;
             const SearchResult r = engine.Search(p, limits);
             if (r.depth < depth) break;  // a proven result ended the deepening
             EXPECT_EQ(r.score, PlainSearch(p, depth, -kWinScore - 1, kWinScore + 1, 0))
@@ -233,6 +236,55 @@ TEST(EngineSearch, ValuesAreThoseOfAPlainSearchOfTheSameDepth) {
         }
     }
     EXPECT_GT(compared, 150);
+}
+
+// The selective search (a node of a single move counted as no ply) proves no result that is not
+// there and misses none that a plain search of its depth proves: every win or loss it finds is
+// the plain search's of that many plies, and every one the plain search finds at its depth it
+// finds too, as quick.
+TEST(EngineSearch, SelectiveSearchFindsThePlainSearchsWinsAndLossesAndNoOthers) {
+    Random random(29);
+    int plainMates = 0, checkedMates = 0;
+    for (int game = 0; game < 1500; ++game) {
+        Position p;
+        const int length = 20 + random.Below(60);
+        for (int k = 0; k < length; ++k) {
+            std::vector<int> quiet;
+            for (int c = 0; c < kEngineColumns; ++c) {
+                if (p.CanPlay(c) && !p.IsWinningMove(c)) quiet.push_back(c);
+            }
+            if (quiet.empty()) break;
+            p.Play(quiet[random.Below(static_cast<int>(quiet.size()))]);
+        }
+        const Bitboard mask = p.Mask();
+        if (p.Winner() >= 0 || p.moves >= kEngineCells - 1 ||
+            (WinningCells(p.pieces[p.Side()], mask) & PlayableCells(mask))) {
+            continue;
+        }
+        for (int depth = 3; depth <= 7; ++depth) {
+            Engine engine(16);
+            SearchLimits limits;
+            limits.maxDepth = depth;
+            const SearchResult r = engine.Search(p, limits);
+            const int plain = PlainSearch(p, depth, -kWinScore - 1, kWinScore + 1, 0);
+            if (std::abs(plain) > kWinScore - 200) {
+                ++plainMates;
+                EXPECT_EQ(r.score, plain)
+                    << "game " << game << " after " << p.moves << " moves, depth " << depth;
+            }
+            if (std::abs(r.score) > kWinScore - 200) {
+                // The ply of the last piece: a win at ply P scores kWinScore - (P - 1).
+                const int plies = kWinScore + 1 - std::abs(r.score);
+                if (plies > 8) continue;
+                ++checkedMates;
+                EXPECT_EQ(PlainSearch(p, plies, -kWinScore - 1, kWinScore + 1, 0), r.score)
+                    << "game " << game << " after " << p.moves << " moves, depth " << depth;
+            }
+            if (r.depth < depth) break;  // a proven result ended the deepening
+        }
+    }
+    EXPECT_GT(plainMates, 60);
+    EXPECT_GT(checkedMates, 60);
 }
 
 // The trees the speed benchmark counts (bench_engine --only speed --depth 11): a change to the
@@ -245,10 +297,10 @@ struct SearchTree {
     int score;
 };
 const SearchTree kDepthElevenTrees[] = {
-    {"", 1'700'192, 'E', 13},
-    {"BGDCHDBEDD", 726'377, 'B', 0},
-    {"BGDCHDBEDDCCGCDGGEII", 313'880, 'I', -8},
-    {"BGDCHDBEDDCCGCDGGEIIIFFIKJJGGG", 735'515, 'C', 10},
+    {"", 1'559'564, 'E', 4},
+    {"BGDCHDBEDD", 965'634, 'B', -11},
+    {"BGDCHDBEDDCCGCDGGEII", 729'774, 'I', -12},
+    {"BGDCHDBEDDCCGCDGGEIIIFFIKJJGGG", 613'102, 'J', 90},
 };
 
 TEST(EngineSearch, DepthElevenTreesAreTheBenchmarksOwn) {
@@ -265,7 +317,7 @@ TEST(EngineSearch, DepthElevenTreesAreTheBenchmarksOwn) {
         EXPECT_EQ(r.score, tree.score) << "after " << tree.moves;
         total += r.nodes;
     }
-    EXPECT_EQ(total, 3'475'964);
+    EXPECT_EQ(total, 3'868'074);
 }
 
 TEST(EngineBoard, ColumnsFillFromTheBottomAndHoldNine) {
