@@ -29,8 +29,7 @@ int FromCentre(int column) {
 int SimpleColumn(const std::array<int16_t, kBoardCells>& cells, int16_t player, Random& random) {
     const int16_t opponent = player == 1 ? 2 : 1;
     std::vector<int> open;  // the columns with room, outwards from the centre (F, E, G, D, ...)
-    for (int i = 0; i < kBoardColumns; ++i) {
-        const int column = kBoardColumns / 2 + (i % 2 ? -(i + 1) / 2 : i / 2);
+    for (int column : kCentreOrder) {
         if (DropCell(cells, column) >= 0) open.push_back(column);
     }
     if (open.empty()) return -1;

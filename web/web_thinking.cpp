@@ -11,9 +11,9 @@
 // every move of the computer is chosen that way: the game goes on.
 #include <emscripten.h>
 
-#include <array>
 #include <cstring>
 
+#include "src/record.h"
 #include "src/simple_moves.h"
 #include "src/thinking.h"
 
@@ -50,21 +50,6 @@ const char* const kWorkerLost =
 
 bool workerLost = false;  // two workers in a row failed: the page chooses the moves itself
 
-// The position on the game's board (record.h): player 1 is side 0, who moved first.
-std::array<int16_t, kBoardCells> CellsOf(const Position& position) {
-    std::array<int16_t, kBoardCells> cells{};
-    for (int c = 0; c < kBoardColumns; ++c) {
-        for (int r = 0; r < kBoardRows; ++r) {
-            for (int side = 0; side < 2; ++side) {
-                if ((position.pieces[side] >> CellBit(c, r)) & 1) {
-                    cells[c * kBoardRows + r] = static_cast<int16_t>(side + 1);
-                }
-            }
-        }
-    }
-    return cells;
-}
-
 }  // namespace
 
 struct Thinking::Search {
@@ -83,8 +68,8 @@ struct Thinking::Search {
     void ChooseHere() {
         workerLost = true;
         WebThinkSay(kWorkerLost);
-        column =
-            SimpleColumn(CellsOf(position), static_cast<int16_t>(position.Side() + 1), *random);
+        // The position is the game's board as it stands (player 1 moved first).
+        column = SimpleColumn(Game().cells, static_cast<int16_t>(position.Side() + 1), *random);
     }
 };
 

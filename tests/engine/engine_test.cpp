@@ -200,6 +200,22 @@ int PlainSearch(const Position& p, int depth, int alpha, int beta, int ply) {
     return best;
 }
 
+// A game of `length` random moves that complete no four, where there are any; false when it
+// ends won, full but for a cell, or with the side to move able to win at once.
+bool QuietGame(Random& random, int length, Position& p) {
+    for (int k = 0; k < length; ++k) {
+        std::vector<int> quiet;
+        for (int c = 0; c < kEngineColumns; ++c) {
+            if (p.CanPlay(c) && !p.IsWinningMove(c)) quiet.push_back(c);
+        }
+        if (quiet.empty()) break;
+        p.Play(quiet[random.Below(static_cast<int>(quiet.size()))]);
+    }
+    const Bitboard mask = p.Mask();
+    return p.Winner() < 0 && p.moves < kEngineCells - 1 &&
+           !(WinningCells(p.pieces[p.Side()], mask) & PlayableCells(mask));
+}
+
 // The search made not selective, with its table, its ordering, its null windows and its
 // shortcuts at the leaves and above them, finds the value the plain search does at every depth,
 // in positions from the opening to the end.
@@ -207,22 +223,8 @@ TEST(EngineSearch, ValuesAreThoseOfAPlainSearchOfTheSameDepth) {
     Random random(23);
     int compared = 0;
     for (int game = 0; game < 200; ++game) {
-        // A game of random moves that complete no four, where there are any.
         Position p;
-        const int length = 4 + random.Below(80);
-        for (int k = 0; k < length; ++k) {
-            std::vector<int> quiet;
-            for (int c = 0; c < kEngineColumns; ++c) {
-                if (p.CanPlay(c) && !p.IsWinningMove(c)) quiet.push_back(c);
-            }
-            if (quiet.empty()) break;
-            p.Play(quiet[random.Below(static_cast<int>(quiet.size()))]);
-        }
-        const Bitboard mask = p.Mask();
-        if (p.Winner() >= 0 || p.moves >= kEngineCells - 1 ||
-            (WinningCells(p.pieces[p.Side()], mask) & PlayableCells(mask))) {
-            continue;
-        }
+        if (!QuietGame(random, 4 + random.Below(80), p)) continue;
         for (int depth = 1; depth <= 5; ++depth) {
             Engine engine(16);
             SearchLimits limits;
@@ -247,20 +249,7 @@ TEST(EngineSearch, SelectiveSearchFindsThePlainSearchsWinsAndLossesAndNoOthers) 
     int plainMates = 0, checkedMates = 0;
     for (int game = 0; game < 1500; ++game) {
         Position p;
-        const int length = 20 + random.Below(60);
-        for (int k = 0; k < length; ++k) {
-            std::vector<int> quiet;
-            for (int c = 0; c < kEngineColumns; ++c) {
-                if (p.CanPlay(c) && !p.IsWinningMove(c)) quiet.push_back(c);
-            }
-            if (quiet.empty()) break;
-            p.Play(quiet[random.Below(static_cast<int>(quiet.size()))]);
-        }
-        const Bitboard mask = p.Mask();
-        if (p.Winner() >= 0 || p.moves >= kEngineCells - 1 ||
-            (WinningCells(p.pieces[p.Side()], mask) & PlayableCells(mask))) {
-            continue;
-        }
+        if (!QuietGame(random, 20 + random.Below(60), p)) continue;
         for (int depth = 3; depth <= 7; ++depth) {
             Engine engine(16);
             SearchLimits limits;
