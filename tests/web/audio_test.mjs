@@ -100,7 +100,11 @@ test('tones as the PC timer makes them, only once a key has been pressed', async
         assert.equal(tone.type, 'square');
         assert.ok(Math.abs(tone.frequency - timer(i % 2 ? 1530 : 1260)) < 1e-6, `tone ${i}`);
         assert.ok(Math.abs(tone.stop - tone.start - tick) < 1e-6, `tone ${i} lasts a tick`);
-        if (i > 0) assert.ok(Math.abs(tone.start - warble[i - 1].stop) < 1e-6, `tone ${i} joins`);
+        // (One handed over only after the one before it stopped, on a machine that held the
+        // page up that long, starts afresh.)
+        if (i > 0 && tone.handed < warble[i - 1].stop) {
+            assert.ok(Math.abs(tone.start - warble[i - 1].stop) < 1e-6, `tone ${i} joins`);
+        }
     });
     assert.deepEqual(page.errors, []);
     await page.close();
