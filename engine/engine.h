@@ -142,6 +142,7 @@ struct SolveResult {
 
 struct BoardWords;
 struct SearchEntry;
+struct ZugzwangKey;
 struct SolveEntry;
 
 // The searcher with its transposition table and history, and the solver with a table of its
@@ -202,10 +203,10 @@ class Engine {
     double started_ = 0;
     int rootMove_ = -1;
     int tableBits_;
-    // The zugzwang verdicts: each the key of its winning cells and heights, the value + 1 in
-    // the low two bits.
-    static constexpr uint64_t kZugzwangMask = (uint64_t{1} << 16) - 1;
-    uint64_t* zugzwang_ = nullptr;
+    // The zugzwang verdicts: each its exact key (zugzwang.h), the value + 1 in the last word's
+    // top two bits; 2^kZugzwangBits of them, 32 bytes each.
+    static constexpr int kZugzwangBits = 16;
+    ZugzwangKey* zugzwang_ = nullptr;
     // The solver's, made at its first use: twice the search's entries.
     SolveEntry* solveTable_ = nullptr;
     uint64_t solveMask_ = 0;

@@ -27,7 +27,7 @@ Engine::Engine(int tableBits)
       tableMask_((uint64_t{1} << tableBits) - 1),
       tableBits_(tableBits) {
     table_ = static_cast<SearchEntry*>(TableMemory(tableBytes_));
-    zugzwang_ = new uint64_t[kZugzwangMask + 1]();
+    zugzwang_ = new ZugzwangKey[std::size_t{1} << kZugzwangBits]();
     std::uninitialized_fill_n(table_, std::size_t{1} << tableBits, SearchEntry{});
 }
 
@@ -86,29 +86,24 @@ bool Engine::OutOfTime() {
 
 int Engine::ZugzwangPoints(BoardWords mask, BoardWords myWins, BoardWords oppWins, int side) {
     // The verdict reads only the columns with a winning cell: their heights, and the parity of
-    // the others' cells (the side to move's and the heights give it).
-    const BoardWords wins = myWins | oppWins;
-    const BoardWords guards =
-        BoardWords{wins.even + kBoardWords.even, wins.odd + kBoardWords.odd} & Split(kGuards);
-    const BoardWords columns = {guards.even - (guards.even >> kEngineRows),
-                                guards.odd - (guards.odd >> kEngineRows)};
-    const BoardWords heights = mask & columns;
-    uint64_t key = myWins.even * 0x9E3779B97F4A7C15ULL ^ myWins.odd * 0xC2B2AE3D27D4EB4FULL;
-    key = (key ^ (key >> 29)) + oppWins.even * 0x165667B19E3779F9ULL +
-          oppWins.odd * 0xD6E8FEB86659FD93ULL;
-    key = (key ^ (key >> 31)) + heights.even * 0xFF51AFD7ED558CCDULL +
-          heights.odd * 0xC4CEB9FE1A85EC53ULL + static_cast<uint64_t>(side);
-    key ^= key >> 33;
-    uint64_t& entry = zugzwang_[key & kZugzwangMask];
+    // the others' cells (the side to move's and the heights give it). Its key holds them all.
+    const ZugzwangKey key = ZugzwangKeyOf(mask, myWins, oppWins, side);
+    const uint64_t hash =
+        (key.word[0] * 0x9E3779B97F4A7C15ULL ^ key.word[1]) * 0xC2B2AE3D27D4EB4FULL +
+        (key.word[2] * 0x165667B19E3779F9ULL ^ key.word[3]) * 0xD6E8FEB86659FD93ULL;
+    ZugzwangKey& entry = zugzwang_[hash >> (64 - kZugzwangBits)];
+    constexpr uint64_t kValueBits = uint64_t{3} << 62;
     int value;
-    if ((entry & ~uint64_t{3}) == (key & ~uint64_t{3}) && entry != 0) {
-        value = static_cast<int>(entry & 3) - 1;
+    if (entry.word[0] == key.word[0] && entry.word[1] == key.word[1] &&
+        entry.word[2] == key.word[2] && (entry.word[3] & ~kValueBits) == key.word[3]) {
+        value = static_cast<int>(entry.word[3] >> 62) - 1;
     } else {
         const BoardWords wins0 = side == 0 ? myWins : oppWins;
         const BoardWords wins1 = side == 0 ? oppWins : myWins;
         value = ZugzwangValue(wins0, wins1, mask, side, kZugzwangLeafStates);
         if (value == kZugzwangUnknown) value = 0;
-        entry = (key & ~uint64_t{3}) | static_cast<uint64_t>(value + 1);
+        entry = key;
+        entry.word[3] |= static_cast<uint64_t>(value + 1) << 62;
     }
     return value * kZugzwangPoints;
 }

@@ -24,3 +24,29 @@ int ZugzwangValue(BoardWords wins0, BoardWords wins1, BoardWords mask, int side,
 
 // The same for a position: the first player's and the second's winning cells counted afresh.
 int ZugzwangValue(const Position& position, int maxStates = 1 << 16);
+
+// The verdict's inputs in four words, exact (the key of the search's cache of verdicts): the
+// winning cells of the side to move (`mine`) and of the other (`theirs`, all empty cells), each
+// with a mark on the top piece of every column that holds a winning cell (in `mine` alone on the
+// column's guard bit where it has no piece), and the side to move in bit 63 of the first word.
+// Below a column's winning cells lie only pieces, so its mark is its lowest bit in both words
+// (or the guard bit): the heights of those columns can be read back, and with the side they give
+// the parity of the other columns' cells. The last word's top two bits are free for a value.
+struct ZugzwangKey {
+    uint64_t word[4];
+};
+[[gnu::always_inline]] inline ZugzwangKey ZugzwangKeyOf(BoardWords mask, BoardWords mine,
+                                                        BoardWords theirs, int side) {
+    const BoardWords wins = mine | theirs;
+    // The guard bit of each column with a winning cell, and the column's cells.
+    const BoardWords guards =
+        BoardWords{wins.even + kBoardWords.even, wins.odd + kBoardWords.odd} & Split(kGuards);
+    const BoardWords columns = {guards.even - (guards.even >> kEngineRows),
+                                guards.odd - (guards.odd >> kEngineRows)};
+    const BoardWords pieces = mask & columns;
+    const BoardWords tops = pieces & ~(pieces >> 1);
+    const BoardWords bare = guards & ~(mask << kEngineRows);
+    return ZugzwangKey{{mine.even | tops.even | bare.even | static_cast<uint64_t>(side) << 63,
+                        mine.odd | tops.odd | bare.odd, theirs.even | tops.even,
+                        theirs.odd | tops.odd}};
+}

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <initializer_list>
+#include <set>
 
 #include "engine/engine.h"
 #include "tests/support/test_names.h"
@@ -79,6 +82,40 @@ TEST(Zugzwang, TooManyStatesIsUnknown) {
     const BoardWords second = Cells({{4, 1}, {6, 3}});
     EXPECT_EQ(ZugzwangValue(first, second, BoardWords{}, 0, 100), kZugzwangUnknown);
     EXPECT_NE(ZugzwangValue(first, second, BoardWords{}, 0), kZugzwangUnknown);
+}
+
+// The search's cache of verdicts is exact: the key of two different sets of inputs differs. In
+// one column (of each word): every height, the winning cells of each side among the three cells
+// above it (a cell may be both sides'), each side to move; the board's other columns empty.
+TEST(Zugzwang, KeyTellsEveryHeightWinningCellsAndSideApart) {
+    for (const int column : {0, 3}) {
+        std::set<std::array<uint64_t, 4>> keys;
+        int count = 0;
+        for (int height = 0; height < kEngineRows; ++height) {
+            Bitboard mask = 0;
+            for (int row = 0; row < height; ++row) mask |= Bitboard{1} << CellBit(column, row);
+            const int above = std::min(3, kEngineRows - height);
+            for (int mine = 0; mine < 1 << above; ++mine) {
+                for (int theirs = 0; theirs < 1 << above; ++theirs) {
+                    if (!(mine | theirs)) continue;
+                    Bitboard wins[2] = {0, 0};
+                    for (int k = 0; k < above; ++k) {
+                        const Bitboard cell = Bitboard{1} << CellBit(column, height + k);
+                        if (mine >> k & 1) wins[0] |= cell;
+                        if (theirs >> k & 1) wins[1] |= cell;
+                    }
+                    for (int side = 0; side < 2; ++side) {
+                        const ZugzwangKey key =
+                            ZugzwangKeyOf(Split(mask), Split(wins[0]), Split(wins[1]), side);
+                        EXPECT_EQ(key.word[3] >> 62, 0u);  // the value's bits are free
+                        keys.insert({key.word[0], key.word[1], key.word[2], key.word[3]});
+                        ++count;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(keys.size(), static_cast<std::size_t>(count)) << "column " << column;
+    }
 }
 
 struct GameCase {
