@@ -9,18 +9,24 @@
 
 namespace {
 
-// A column's empty cells from its lowest up, each the players' winning cell or not: bit 0 the
-// first player's, bit 1 the second's.
-struct GameColumn {
-    int length = 0;
-    uint8_t cell[kEngineRows] = {};
-};
+// The small game's columns as lanes of one word, a bit a column in each: the columns whose next
+// cell to play is the first player's winning cell, the second's; whose cell above that is the
+// first's, the second's; and those with a cell left to play.
+constexpr int kLaneBits = 12;
+constexpr unsigned kLane = (1u << kLaneBits) - 1;
+constexpr int kLive = 4;
+static_assert(kEngineColumns <= kLaneBits && 5 * kLaneBits <= 64);
+
+inline unsigned Lane(uint64_t lanes, int lane) {
+    return static_cast<unsigned>(lanes >> (kLaneBits * lane)) & kLane;
+}
 
 struct SmallGame {
-    GameColumn columns[kEngineColumns];
-    int count = 0;
+    // Of each column, by the cells played in it: what a piece more changes in the lanes.
+    uint64_t step[kEngineColumns][kEngineRows + 1] = {};
     int stride[kEngineColumns] = {};
     int at[kEngineColumns] = {};  // the cells played in each column
+    uint64_t lanes = 0;           // the columns' lanes in this state
     int state = 0;                // the sum of at[i] * stride[i]
     int pool = 0;                 // the parity of the cells of the columns without a winning cell
     int8_t* memo = nullptr;       // by state and side: 0 not known, else the value + 2
@@ -31,37 +37,25 @@ struct SmallGame {
     int Value(int side) {
         const int index = Index(side);
         if (memo[index]) return memo[index] - 2;
-        const int own = 1 << side, other = 2 >> side;
-        int forced = -1, blocks = 0;
-        bool any = pool != 0;
-        for (int i = 0; i < count; ++i) {
-            const GameColumn& column = columns[i];
-            if (at[i] >= column.length) continue;
-            any = true;
-            const int cell = column.cell[at[i]];
-            if (cell & own) return Keep(index, 1);
-            if (cell & other) {
-                forced = i;
-                ++blocks;
-            }
-        }
-        if (blocks > 1) return Keep(index, -1);
-        if (!any) return Keep(index, 0);
+        // A winning cell of its own to play wins; two of the other's to block lose.
+        if (Lane(lanes, side)) return Keep(index, 1);
+        const unsigned blocks = Lane(lanes, side ^ 1);
+        if (blocks & (blocks - 1)) return Keep(index, -1);
+        const unsigned live = Lane(lanes, kLive);
+        if (!live && !pool) return Keep(index, 0);
         int best = -1;
-        if (blocks == 1) {
-            best = -Play(forced, side);
+        if (blocks) {
+            best = -Play(__builtin_ctz(blocks), side);
         } else {
             if (pool) {
                 pool = 0;
                 best = -Value(side ^ 1);
                 pool = 1;
             }
-            for (int i = 0; i < count && best < 1; ++i) {
-                const GameColumn& column = columns[i];
-                if (at[i] >= column.length) continue;
-                // Just below the other's winning cell: that gives it.
-                if (at[i] + 1 < column.length && column.cell[at[i] + 1] & other) continue;
-                const int value = -Play(i, side);
+            // Not just below the other's winning cell: that gives it.
+            for (unsigned moves = live & ~Lane(lanes, 3 - side); moves && best < 1;
+                 moves &= moves - 1) {
+                const int value = -Play(__builtin_ctz(moves), side);
                 if (value > best) best = value;
             }
         }
@@ -69,9 +63,12 @@ struct SmallGame {
     }
 
     int Play(int column, int side) {
+        const uint64_t change = step[column][at[column]];
         ++at[column];
         state += stride[column];
+        lanes ^= change;
         const int value = Value(side ^ 1);
+        lanes ^= change;
         state -= stride[column];
         --at[column];
         return value;
@@ -89,7 +86,7 @@ int ZugzwangValue(BoardWords wins0, BoardWords wins1, BoardWords mask, int side,
     const BoardWords empty = kBoardWords & ~mask;
     const BoardWords first = wins0 & empty, second = wins1 & empty;
     SmallGame game;
-    int states = 1;
+    int states = 1, count = 0;
     constexpr uint64_t kColumn = (uint64_t{1} << kEngineRows) - 1;
     for (int c = 0; c < kEngineColumns; ++c) {
         // The column's cells, bit 0 its bottom row.
@@ -104,19 +101,30 @@ int ZugzwangValue(BoardWords wins0, BoardWords wins1, BoardWords mask, int side,
             game.pool ^= (kEngineRows - low) & 1;
             continue;
         }
-        GameColumn& column = game.columns[game.count];
         const int highest = 63 - __builtin_clzll(mine | theirs) - low;
-        for (int row = low; row <= low + highest; ++row) {
-            column.cell[row - low] =
-                static_cast<uint8_t>((mine >> row & 1) | (theirs >> row & 1) << 1);
-        }
         // Above the highest winning cell, a cell taken is answered by the one above it.
         const int above = kEngineRows - low - highest - 1;
-        column.length = highest + 1 + (above & 1);
-        game.stride[game.count] = states;
-        states *= column.length + 1;
+        const int length = highest + 1 + (above & 1);
+        // The column's lanes with `played` of its cells played.
+        auto lanes = [&](int played) {
+            if (played >= length) return uint64_t{0};
+            const int row = low + played;
+            uint64_t bits = uint64_t{1} << (kLaneBits * kLive);
+            bits |= (mine >> row & 1) | (theirs >> row & 1) << kLaneBits;
+            if (played + 1 < length) {
+                bits |= (mine >> (row + 1) & 1) << (2 * kLaneBits) | (theirs >> (row + 1) & 1)
+                                                                         << (3 * kLaneBits);
+            }
+            return bits << count;
+        };
+        game.lanes |= lanes(0);
+        for (int played = 0; played < length; ++played) {
+            game.step[count][played] = lanes(played) ^ lanes(played + 1);
+        }
+        game.stride[count] = states;
+        states *= length + 1;
         if (states > maxStates) return kZugzwangUnknown;
-        ++game.count;
+        ++count;
     }
     // The thread's memo, kept from call to call (the search asks at its leaves).
     thread_local std::vector<int8_t> memo;
