@@ -174,6 +174,9 @@ class Engine {
     // The zugzwang verdict's points at a leaf with winning cells, kept in a cache by the
     // columns that hold them.
     int ZugzwangPoints(BoardWords mask, BoardWords myWins, BoardWords oppWins, int side);
+    // The same when the cache has not got it: searched, and kept in `entry` under `key`.
+    int ZugzwangSearched(BoardWords mask, BoardWords myWins, BoardWords oppWins, int side,
+                         ZugzwangKey& entry, const ZugzwangKey& key);
     bool OutOfTime();
     // Every kCheckEvery nodes of the search: ends it when a limit is reached.
     void Check();

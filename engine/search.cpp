@@ -20,6 +20,8 @@ namespace {
 // The order's keys above any history: a move that makes a new winning cell, a killer.
 constexpr int kThreatKey = 1 << 28;
 constexpr int kKillerKey = 1 << 27;
+// The bits of a cached zugzwang verdict's value in its key's last word.
+constexpr uint64_t kVerdictBits = uint64_t{3} << 62;
 }  // namespace
 
 Engine::Engine(int tableBits)
@@ -66,6 +68,33 @@ bool Engine::OutOfTime() {
     return Seconds() - started_ >= limits_.maxSeconds;
 }
 
+[[gnu::always_inline]] inline int Engine::ZugzwangPoints(BoardWords mask, BoardWords myWins,
+                                                         BoardWords oppWins, int side) {
+    // The verdict reads only the columns with a winning cell: their heights, and the parity of
+    // the others' cells (the side to move's and the heights give it). Its key holds them all.
+    const ZugzwangKey key = ZugzwangKeyOf(mask, myWins, oppWins, side);
+    const uint64_t hash =
+        (key.word[0] * 0x9E3779B97F4A7C15ULL ^ key.word[1]) * 0xC2B2AE3D27D4EB4FULL +
+        (key.word[2] * 0x165667B19E3779F9ULL ^ key.word[3]) * 0xD6E8FEB86659FD93ULL;
+    ZugzwangKey& entry = zugzwang_[hash >> (64 - kZugzwangBits)];
+    if (entry.word[0] == key.word[0] && entry.word[1] == key.word[1] &&
+        entry.word[2] == key.word[2] && (entry.word[3] & ~kVerdictBits) == key.word[3]) {
+        return (static_cast<int>(entry.word[3] >> 62) - 1) * kZugzwangPoints;
+    }
+    return ZugzwangSearched(mask, myWins, oppWins, side, entry, key);
+}
+
+int Engine::ZugzwangSearched(BoardWords mask, BoardWords myWins, BoardWords oppWins, int side,
+                             ZugzwangKey& entry, const ZugzwangKey& key) {
+    const BoardWords wins0 = side == 0 ? myWins : oppWins;
+    const BoardWords wins1 = side == 0 ? oppWins : myWins;
+    int value = ZugzwangValue(wins0, wins1, mask, side, kZugzwangLeafStates);
+    if (value == kZugzwangUnknown) value = 0;
+    entry = key;
+    entry.word[3] |= static_cast<uint64_t>(value + 1) << 62;
+    return value * kZugzwangPoints;
+}
+
 // A node at depth 0 and not the last cell: the tests every node makes (two threats or none but
 // under a threat lose, no win before our next move), then the evaluation. Inline in Frontier,
 // which makes its arguments from the parent's.
@@ -82,30 +111,6 @@ bool Engine::OutOfTime() {
                 : ThreatPoints(myWins, oppWins, side) - ThreatPoints(oppWins, myWins, side ^ 1);
     if (moves < kZugzwangFrom || !(myWins | oppWins)) return points + centre;
     return points + centre + ZugzwangPoints(mask, myWins, oppWins, side);
-}
-
-int Engine::ZugzwangPoints(BoardWords mask, BoardWords myWins, BoardWords oppWins, int side) {
-    // The verdict reads only the columns with a winning cell: their heights, and the parity of
-    // the others' cells (the side to move's and the heights give it). Its key holds them all.
-    const ZugzwangKey key = ZugzwangKeyOf(mask, myWins, oppWins, side);
-    const uint64_t hash =
-        (key.word[0] * 0x9E3779B97F4A7C15ULL ^ key.word[1]) * 0xC2B2AE3D27D4EB4FULL +
-        (key.word[2] * 0x165667B19E3779F9ULL ^ key.word[3]) * 0xD6E8FEB86659FD93ULL;
-    ZugzwangKey& entry = zugzwang_[hash >> (64 - kZugzwangBits)];
-    constexpr uint64_t kValueBits = uint64_t{3} << 62;
-    int value;
-    if (entry.word[0] == key.word[0] && entry.word[1] == key.word[1] &&
-        entry.word[2] == key.word[2] && (entry.word[3] & ~kValueBits) == key.word[3]) {
-        value = static_cast<int>(entry.word[3] >> 62) - 1;
-    } else {
-        const BoardWords wins0 = side == 0 ? myWins : oppWins;
-        const BoardWords wins1 = side == 0 ? oppWins : myWins;
-        value = ZugzwangValue(wins0, wins1, mask, side, kZugzwangLeafStates);
-        if (value == kZugzwangUnknown) value = 0;
-        entry = key;
-        entry.word[3] |= static_cast<uint64_t>(value + 1) << 62;
-    }
-    return value * kZugzwangPoints;
 }
 
 // A node at depth 1: its moves in the centre order, each child a leaf.
@@ -225,8 +230,9 @@ int Engine::Negamax(const Node& node, BoardWords makers, int depth, int alpha, i
     const int n = ordered.count;
     const BoardWords opp = mask ^ node.me;
     int keys[kEngineColumns];
-    int cells[kEngineColumns];         // the bit of each move's cell
-    BoardWords added[kEngineColumns];  // the winning cells each move makes
+    int cells[kEngineColumns];  // the bit of each move's cell
+    // The winning cells each move makes, in words that are not cleared first (a BoardWords is).
+    uint64_t addedEven[kEngineColumns], addedOdd[kEngineColumns];
     const int* history = history_[side];
     const int* killers = killers_[ply];
     int pick = 0;  // the move searched first: the first of the highest keys
@@ -235,8 +241,10 @@ int Engine::Negamax(const Node& node, BoardWords makers, int depth, int alpha, i
         const BoardWords cell = moves & ColumnWords(column);
         const int x = LowestBit(cell);
         cells[i] = x;
-        added[i] = makers & cell ? NewWinsOf(node.me, opp, x) : BoardWords{};
-        const bool threat = static_cast<bool>(added[i] & ~node.myWins);
+        const BoardWords added = makers & cell ? NewWinsOf(node.me, opp, x) : BoardWords{};
+        addedEven[i] = added.even;
+        addedOdd[i] = added.odd;
+        const bool threat = static_cast<bool>(added & ~node.myWins);
         keys[i] = column == first   ? INT32_MAX
                   : threat          ? kThreatKey + history[x]
                   : x == killers[0] ? kKillerKey + 1
@@ -275,7 +283,7 @@ int Engine::Negamax(const Node& node, BoardWords makers, int depth, int alpha, i
         child.myWins = forced ? node.oppWins ^ cell : node.oppWins;  // the block's cell taken
         // The mover's winning cells after its piece, from those before it (none of which it
         // could play now, so none under the piece).
-        child.oppWins = node.myWins | added[pick];
+        child.oppWins = node.myWins | BoardWords{addedEven[pick], addedOdd[pick]};
         child.moves = node.moves + 1;
         child.centre = -(node.centre + kCentreWeight[column]);
         child.key = key ^ pieceKeys[x];
