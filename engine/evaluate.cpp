@@ -12,8 +12,8 @@ int Evaluate(const Position& position) {
     const Bitboard opp = position.pieces[side ^ 1];
     const Bitboard myWins = WinningCells(me, mask);
     const Bitboard oppWins = WinningCells(opp, mask);
-    int points = ThreatPoints(Split(myWins), Split(oppWins), side) -
-                 ThreatPoints(Split(oppWins), Split(myWins), side ^ 1) + position.centre[side] -
+    int points = ThreatPoints(Split(myWins), Split(oppWins)) -
+                 ThreatPoints(Split(oppWins), Split(myWins)) + position.centre[side] -
                  position.centre[side ^ 1];
     if (position.moves >= kZugzwangFrom && (myWins | oppWins)) {
         const int value = ZugzwangValue(position, kZugzwangLeafStates);

@@ -1,8 +1,9 @@
 // The evaluation's threat points, inline for the search's leaves: a player's threats (the empty
-// cells that complete four) count for more on the rows that player's parity favours (the first
-// player the odd rows, the second the even), much more two one above the other (the lower one
-// must be blocked and the block gives the upper one), and not at all just above the opponent's
-// (the opponent's is played first). Later in the game the zugzwang verdict adds its points.
+// cells that complete four) count the same on every row, much more two one above the other (the
+// lower one must be blocked and the block gives the upper one), and not at all just above the
+// opponent's (the opponent's is played first). Which threats the rows' parity makes good is the
+// zugzwang verdict's to say, from the whole game the threats leave, later in the game: points for
+// a lone threat on its player's rows before it lose games the verdict would have read right.
 #pragma once
 
 #include <cstdint>
@@ -17,19 +18,17 @@ inline constexpr int kZugzwangPoints = 120;
 inline constexpr int kZugzwangLeafStates = 4096;
 
 // A word's live threats, a cell at a time: there are only a few.
-[[gnu::always_inline]] inline int WordThreatPoints(uint64_t live, uint64_t goodRows) {
+[[gnu::always_inline]] inline int WordThreatPoints(uint64_t live) {
     int points = 0;
     for (uint64_t rest = live; rest; rest &= rest - 1) {
         const uint64_t cell = rest & (~rest + 1);
-        points += 12 + (goodRows & cell ? 10 : 0) + (live & (cell << 1) ? 40 : 0);
+        points += 12 + (live & (cell << 1) ? 40 : 0);
     }
     return points;
 }
 
-// The points of the player's (0, 1) threats `wins`, the other player's being `otherWins`.
-[[gnu::always_inline]] inline int ThreatPoints(BoardWords wins, BoardWords otherWins, int player) {
-    // The rows of a column are the same bits in both words.
-    const uint64_t goodRows = player == 0 ? kOddRowWords.even : kEvenRowWords.even;
+// The points of a player's threats `wins`, the other player's being `otherWins`.
+[[gnu::always_inline]] inline int ThreatPoints(BoardWords wins, BoardWords otherWins) {
     const BoardWords live = wins & ~(otherWins << 1);
-    return WordThreatPoints(live.even, goodRows) + WordThreatPoints(live.odd, goodRows);
+    return WordThreatPoints(live.even) + WordThreatPoints(live.odd);
 }

@@ -107,8 +107,7 @@ int Engine::ZugzwangSearched(BoardWords mask, BoardWords myWins, BoardWords oppW
     if (beta > most && alpha >= most) return most;
     const int side = moves & 1;
     const int points =
-        threats ? *threats
-                : ThreatPoints(myWins, oppWins, side) - ThreatPoints(oppWins, myWins, side ^ 1);
+        threats ? *threats : ThreatPoints(myWins, oppWins) - ThreatPoints(oppWins, myWins);
     if (moves < kZugzwangFrom || !(myWins | oppWins)) return points + centre;
     return points + centre + ZugzwangPoints(mask, myWins, oppWins, side);
 }
@@ -157,8 +156,7 @@ int Engine::Frontier(const Node& node, BoardWords makers, int alpha, int beta, i
         const int* threats = nullptr;
         if (!forced && !added) {
             if (!sameThreatsKnown) {
-                sameThreats = ThreatPoints(oppWins, myWins, childMoves & 1) -
-                              ThreatPoints(myWins, oppWins, node.moves & 1);
+                sameThreats = ThreatPoints(oppWins, myWins) - ThreatPoints(myWins, oppWins);
                 sameThreatsKnown = true;
             }
             threats = &sameThreats;

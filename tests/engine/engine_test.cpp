@@ -286,10 +286,10 @@ struct SearchTree {
     int score;
 };
 const SearchTree kDepthElevenTrees[] = {
-    {"", 1'559'564, 'E', 4},
-    {"BGDCHDBEDD", 965'634, 'B', -11},
-    {"BGDCHDBEDDCCGCDGGEII", 729'774, 'I', -12},
-    {"BGDCHDBEDDCCGCDGGEIIIFFIKJJGGG", 613'102, 'J', 90},
+    {"", 1'933'296, 'D', 4},
+    {"BGDCHDBEDD", 934'417, 'E', -2},
+    {"BGDCHDBEDDCCGCDGGEII", 715'404, 'I', -2},
+    {"BGDCHDBEDDCCGCDGGEIIIFFIKJJGGG", 624'642, 'J', 100},
 };
 
 TEST(EngineSearch, DepthElevenTreesAreTheBenchmarksOwn) {
@@ -306,7 +306,7 @@ TEST(EngineSearch, DepthElevenTreesAreTheBenchmarksOwn) {
         EXPECT_EQ(r.score, tree.score) << "after " << tree.moves;
         total += r.nodes;
     }
-    EXPECT_EQ(total, 3'868'074);
+    EXPECT_EQ(total, 4'207'759);
 }
 
 TEST(EngineBoard, ColumnsFillFromTheBottomAndHoldNine) {
