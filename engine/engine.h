@@ -6,7 +6,7 @@
 //   lines.h     the lines of four: winning cells, the cells a new piece makes winning
 //   position    the Position's moves and the pieces' keys
 //   zugzwang    the verdict of the filling board's zugzwang (the winning cells' game, searched)
-//   evaluate    the evaluation (threats by row parity, the centre, the zugzwang verdict)
+//   evaluate    the evaluation (threats, stacked threats, the centre, the zugzwang verdict)
 //   table.h     the search's and the solver's table entries, their bounds and buckets
 //   node.h      a node of the search and of the solver, the moves it may play, MoveSorter
 //   search      negamax alpha-beta with iterative deepening and null windows (Engine::Search)
